@@ -1,0 +1,93 @@
+// The tables and names that ironsift keeps for the whole run.
+//
+// Every capacity is fixed; nothing grows on demand. The driver fills the line
+// table, the names and the reference abundances once at start-up; the
+// interactive mode fills the Fe line tables once from the star's ".abd"; after
+// that only the use flags of the Fe line tables change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ironsift {
+
+inline constexpr int kLineTableSize = 330;       // lines of "params.dat"
+inline constexpr int kNameLength = 40;           // star and reference names
+inline constexpr int kReferenceSize = 9999;      // reference values for line numbers 1..9999
+inline constexpr float kMissingReference = -999.9f;
+inline constexpr int kFe1Capacity = 302;
+inline constexpr int kFe2Capacity = 28;
+inline constexpr int kRecordTextLength = 80;     // ".abd" and ".wdt" records as read
+
+struct LineTableEntry {
+  std::int32_t line_number = 0;
+  double wavelength = 0.0;  // ångström
+};
+
+// A name of 40 characters, blank-padded, with the positions (from 1) of its
+// first and last non-blank character as LABLEN gives them.
+struct FixedName {
+  std::string text = std::string(kNameLength, ' ');
+  int first = kNameLength + 1;
+  int last = 0;
+  // The characters from first to last; empty when the name is all blanks.
+  std::string trimmed() const {
+    return last >= first ? text.substr(static_cast<std::size_t>(first - 1),
+                                       static_cast<std::size_t>(last - first + 1))
+                         : std::string();
+  }
+};
+
+struct ReferenceAbundances {
+  bool given = false;        // the first argument named a reference
+  bool exists = false;       // its ".abd" exists
+  int record_count = 0;      // data records read from it
+  std::vector<float> values = std::vector<float>(kReferenceSize, kMissingReference);
+  // The value for a line number; kMissingReference outside 1..9999.
+  float value(std::int32_t line_number) const {
+    return line_number >= 1 && line_number <= kReferenceSize
+               ? values[static_cast<std::size_t>(line_number - 1)]
+               : kMissingReference;
+  }
+};
+
+// One Fe line of the star's ".abd".
+struct FeLine {
+  std::int32_t line_number = 0;
+  float excitation = 0.0f;  // eV, value 4
+  float width = 0.0f;       // mÅ, value 6
+  float abundance = 0.0f;   // value 7 (Fe I) or 8 (Fe II)
+  std::int32_t use_flag = 0;  // > 0 in use; <= 0 rejected
+  std::string record;       // the record as read, 80 characters
+};
+
+template <int Capacity>
+struct FeLineTable {
+  static constexpr int kCapacity = Capacity;
+  int count = 0;
+  std::array<FeLine, Capacity> lines{};
+};
+
+struct FeTables {
+  FeLineTable<kFe1Capacity> fe1;
+  FeLineTable<kFe2Capacity> fe2;
+};
+
+// The four world-coordinate limits of the plot.
+struct PlotFrame {
+  float xlo = 0.0f, xhi = 0.0f, ylo = 0.0f, yhi = 0.0f;
+};
+
+struct IronsiftState {
+  std::array<LineTableEntry, kLineTableSize> line_table{};
+  FixedName star;
+  FixedName reference;  // all blanks when no "/" in argument 1
+  char run_mode = ' ';  // 'i', 'w' or 'c'
+  ReferenceAbundances reference_abundances;
+  FeTables fe;
+};
+
+}  // namespace ironsift
