@@ -1,0 +1,122 @@
+#include "model_set.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "console.h"
+#include "directory_keys.h"
+#include "io_outcome.h"
+#include "lablen.h"
+#include "process_env.h"
+#include "record_reader.h"
+#include "texts.h"
+
+namespace wavepick {
+namespace {
+
+constexpr std::size_t kModelNameLength = 17;
+
+struct Range {
+  std::int32_t low;
+  std::int32_t high;
+};
+constexpr Range kTemperatureRange{3500, 50000};
+constexpr Range kGravityRange{0, 500};
+constexpr Range kMetallicityRange{-500, 100};
+constexpr Range kMixingRange{0, 1};
+
+// One integer from a field by a free-format read; false for a field that is
+// not an integer or is all blank (its read meets the end of the text).
+bool read_field(const std::string& field, std::int32_t& value) {
+  return velko::read_list_text(field, {&value}, velko::Handled::Errors) ==
+         velko::Outcome::Done;
+}
+
+bool read_and_check(const std::string& field, std::int32_t& value, Range range) {
+  std::int32_t read = kFieldNotRead;
+  if (!read_field(field, read)) return false;
+  value = read;
+  return range.low <= value && value <= range.high;
+}
+
+void report_unstarted(const ModelProgramRun& run, const velko::RunResult& result) {
+  if (!result.started) {
+    std::cerr << texts::kDiagnosticPrefix << "could not start " << run.command_line << ": "
+              << std::strerror(result.start_error) << '\n';
+  }
+}
+
+}  // namespace
+
+bool parse_model_name(std::string_view fnmodel, ModelName& name) {
+  int first = 0;
+  int last = 0;
+  velko::LABLEN(fnmodel, static_cast<int>(fnmodel.size()), first, last);
+  if (last - first + 1 != static_cast<int>(kModelNameLength)) return false;
+  // The letters and the fields are both located from the first non-blank
+  // character, so that a name with leading blanks is read where it stands.
+  const std::string_view model = fnmodel.substr(static_cast<std::size_t>(first - 1), kModelNameLength);
+  if (model[0] != 't' || model[6] != 'g' || model[10] != 'x' || model[15] != 'm') return false;
+  name.t_field = std::string(model.substr(1, 5));
+  name.g_field = std::string(model.substr(7, 3));
+  name.x_field = std::string(model.substr(11, 4));
+  name.m_field = std::string(model.substr(16, 1));
+  return true;
+}
+
+bool model_parameters_supported(ModelName& name) {
+  return read_and_check(name.t_field, name.idumt, kTemperatureRange) &&
+         read_and_check(name.g_field, name.idumg, kGravityRange) &&
+         read_and_check(name.x_field, name.idumx, kMetallicityRange) &&
+         read_and_check(name.m_field, name.idumm, kMixingRange);
+}
+
+std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
+                                                std::string_view directory) {
+  // log g and the metallicity are handed over with a decimal point: 444 gives
+  // 4.44, +020 gives +0.20.
+  const std::string g_text = name.g_field.substr(0, 1) + "." + name.g_field.substr(1, 2);
+  const std::string x_text = name.x_field.substr(0, 2) + "." + name.x_field.substr(2, 2);
+  const std::string dir(directory);
+  auto run = [&](const char* program, std::vector<std::string> arguments) {
+    ModelProgramRun r;
+    r.program = dir + "/" + program;
+    r.command_line = r.program;
+    for (const std::string& a : arguments) r.command_line += " " + a;
+    r.arguments = std::move(arguments);
+    return r;
+  };
+  return {
+      run("tolmar", {name.t_field, g_text, x_text}),
+      run("vessik", {name.m_field}),
+      run("quorra", {name.t_field, g_text, x_text, name.m_field}),
+  };
+}
+
+void MODELSET(const RunParameters& parameters) {
+  const std::string_view fnmodel = parameters.fnmodel;
+  ModelName name;
+  if (!parse_model_name(fnmodel, name) || velko::file_exists(fnmodel)) return;
+
+  if (!model_parameters_supported(name)) {
+    velko::console::write_list(
+        {texts::kModelParameters, name.idumt, name.idumg, name.idumx, name.idumm});
+    velko::console::write_list({texts::kModelUnsupported});
+    velko::stop_program(velko::kExitStopFailure);
+  }
+
+  const std::string directory(velko::trimmed(RETENV("VLK_DIR")));
+  // Each program is started with an argument vector, never through a shell,
+  // and waited for; only the model file left behind decides the outcome.
+  for (const ModelProgramRun& run : model_program_runs(name, directory)) {
+    report_unstarted(run, velko::run_program(run.program, run.arguments));
+  }
+
+  if (!velko::file_exists(fnmodel)) {
+    velko::console::write_list({texts::kModelNotCreated, fnmodel});
+    velko::console::write_list({texts::kModelStopped});
+    velko::stop_program(velko::kExitStopFailure);
+  }
+}
+
+}  // namespace wavepick
