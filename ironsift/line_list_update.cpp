@@ -33,8 +33,8 @@ namespace {
   velko::stop_program(velko::kExitNormal);
 }
 
-// One record O1 (accepted: the mean, a blank tag) or D1 (rejected: minus the
-// mean, the verdict's tag), with every measurement.
+// One measured-line record (accepted: the mean, a blank tag; rejected: minus
+// the mean, the verdict's tag), with every measurement.
 void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entry,
                          const MeasurementSlot& slot, Verdict verdict) {
   static const velko::Layout layout(texts::kMeasuredLineLayout);
@@ -57,7 +57,7 @@ void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entr
   writer.write_formatted(layout, values);
 }
 
-// One record O2 (in use: the width) or D2 (rejected: minus the width) per Fe
+// One Fe-line record (in use: the width; rejected: minus the width) per Fe
 // line, Fe I first.
 void write_fe_lines(velko::RecordWriter& observed, velko::RecordWriter& deleted,
                     const FeTables& tables) {

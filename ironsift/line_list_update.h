@@ -27,13 +27,14 @@ std::string threshold_list_name(const IronsiftState& state);
 // Returns that key.
 char ask_update_key(std::string_view list_name, std::string_view prompt_layout);
 
-// The threshold path's files: <list name>.obs rewritten with records O1 of the
-// accepted lines, <star>.del rewritten with records D1 of the rejected ones.
+// The threshold path's files: <list name>.obs rewritten with the measured-line
+// records of the accepted lines, <star>.del rewritten with those of the
+// rejected ones (README, "The record kinds").
 void write_threshold_update(const IronsiftState& state, const MeasurementTable& table,
                             const ScreeningResult& result);
 
-// The interactive path's files: <star>.obs rewritten with records O2 of the Fe
-// lines in use, records D2 of the rejected ones appended to <star>.del.
+// The interactive path's files: <star>.obs rewritten with the Fe-line records
+// of the lines in use, those of the rejected ones appended to <star>.del.
 void write_interactive_update(const IronsiftState& state);
 
 // The update question of the threshold path; returns only on "r".

@@ -87,8 +87,8 @@ void split_names(std::string_view first_argument, IronsiftState& state) {
       slash == std::string::npos ? std::string() : argument.substr(slash + 1);
   state.star.text = velko::fixed_text(star_part, kNameLength);
   state.reference.text = velko::fixed_text(reference_part, kNameLength);
-  velko::LABLEN(state.star.text, kNameLength, state.star.first, state.star.last);
-  velko::LABLEN(state.reference.text, kNameLength, state.reference.first, state.reference.last);
+  velko::first_last_nonblank(state.star.text, kNameLength, state.star.first, state.star.last);
+  velko::first_last_nonblank(state.reference.text, kNameLength, state.reference.first, state.reference.last);
   state.reference_abundances.given = slash != std::string::npos;
 }
 

@@ -25,7 +25,7 @@ std::string params_nowhere_line();
 void load_line_table(const std::string& path, IronsiftState& state);
 
 // Splits the first argument (40 characters) at its first "/" into star name
-// and reference name, each with its LABLEN bounds.
+// and reference name, each with its first and last non-blank positions.
 void split_names(std::string_view first_argument, IronsiftState& state);
 
 // Reads both arguments into the names and the run mode; a run mode other than

@@ -29,7 +29,7 @@ struct MeasurementSlot {
 };
 
 // The pieces of a line's first measurement record that the threshold listing
-// and records O1/D1 copy: characters 1 to 21, 22 to 27 and 53 to 59 (the text
+// and the measured-line records copy: characters 1 to 21, 22 to 27 and 53 to 59 (the text
 // after the width). Views into the slot, blank when it has no measurement.
 struct CopiedPieces {
   std::string_view start;   // characters 1 to 21

@@ -35,7 +35,7 @@ std::string why_no_candidate(const RunParameters& parameters) {
   const std::string range = "from " + w1 + " to " + w2 + " \u00c5";
   if (first < 0 || last < first) return lead + "no gf slice holds the range " + range;
 
-  const std::string directory(velko::trimmed(RETENV("KGF_DIR")));
+  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
   const auto& files = gf_file_table();
   auto file_name = [&](int k) {
     return std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));

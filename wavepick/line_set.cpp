@@ -83,7 +83,7 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
                               double cod) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
   const std::size_t first = record.find_first_not_of(' ');
-  if (first == std::string_view::npos || IFNUM(record.substr(first)) == 0) {
+  if (first == std::string_view::npos || !starts_with_digit(record.substr(first))) {
     return GfRecordKind::Comment;
   }
   // A short record reads as if padded with blanks.
@@ -184,8 +184,8 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
   return result;
 }
 
-void LINESET(const RunParameters& parameters) {
-  const std::string directory(velko::trimmed(RETENV("KGF_DIR")));
+void select_candidate_lines(const RunParameters& parameters) {
+  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
   const auto& files = gf_file_table();
   velko::RecordWriter lines(texts::kLinesFile, texts::kUnitLinesFile);
 

@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
     const wavepick::ReportHint hint(wavepick::velko_not_set_hint());
-    wavepick::LINESET(parameters);
+    wavepick::select_candidate_lines(parameters);
   }
-  wavepick::MODELSET(parameters);
-  wavepick::RUNWIDTH(parameters);
+  wavepick::ensure_model(parameters);
+  wavepick::run_width_and_select(parameters);
   velko::stop_program(velko::kExitNormal);
 }

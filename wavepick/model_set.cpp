@@ -44,7 +44,7 @@ bool read_and_check(const std::string& field, std::int32_t& value, Range range) 
 bool parse_model_name(std::string_view fnmodel, ModelName& name) {
   int first = 0;
   int last = 0;
-  velko::LABLEN(fnmodel, static_cast<int>(fnmodel.size()), first, last);
+  velko::first_last_nonblank(fnmodel, static_cast<int>(fnmodel.size()), first, last);
   if (last - first + 1 != static_cast<int>(kModelNameLength)) return false;
   // The letters are located from the first non-blank character.
   const std::string_view letters = fnmodel.substr(static_cast<std::size_t>(first - 1));
@@ -64,10 +64,10 @@ bool parse_model_name(std::string_view fnmodel, ModelName& name) {
 }
 
 bool model_parameters_supported(ModelName& name) {
-  return read_and_check(name.t_field, name.idumt, kTemperatureRange) &&
-         read_and_check(name.g_field, name.idumg, kGravityRange) &&
-         read_and_check(name.x_field, name.idumx, kMetallicityRange) &&
-         read_and_check(name.m_field, name.idumm, kMixingRange);
+  return read_and_check(name.t_field, name.temperature, kTemperatureRange) &&
+         read_and_check(name.g_field, name.gravity, kGravityRange) &&
+         read_and_check(name.x_field, name.metallicity, kMetallicityRange) &&
+         read_and_check(name.m_field, name.mixing, kMixingRange);
 }
 
 std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
@@ -92,7 +92,7 @@ std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
   };
 }
 
-void MODELSET(const RunParameters& parameters) {
+void ensure_model(const RunParameters& parameters) {
   const std::string_view fnmodel = parameters.fnmodel;
   ModelName name;
   if (!parse_model_name(fnmodel, name)) {
@@ -108,12 +108,12 @@ void MODELSET(const RunParameters& parameters) {
 
   if (!model_parameters_supported(name)) {
     velko::console::write_list(
-        {texts::kModelParameters, name.idumt, name.idumg, name.idumx, name.idumm});
+        {texts::kModelParameters, name.temperature, name.gravity, name.metallicity, name.mixing});
     velko::console::write_list({texts::kModelUnsupported});
     velko::stop_program(velko::kExitStopFailure);
   }
 
-  const std::string directory(velko::trimmed(RETENV("VLK_DIR")));
+  const std::string directory(velko::trimmed(suite_directory("VLK_DIR")));
   // Each program is started with an argument vector, never through a shell,
   // and waited for. One that cannot start or fails is named on standard
   // error; the next runs in any case, and only the model file left behind

@@ -1,4 +1,4 @@
-// Model-atmosphere set-up (MODELSET): makes sure the model file named by
+// Model-atmosphere set-up (ensure_model): makes sure the model file named by
 // fnmodel exists, running the suite's model programs tolmar, vessik and quorra
 // for a missing model of the grid form "t05750g444x+020m0".
 #pragma once
@@ -21,10 +21,10 @@ struct ModelName {
   std::string g_field;  // 3 characters, log g times 100
   std::string x_field;  // 4 characters, signed metallicity times 100
   std::string m_field;  // 1 character
-  std::int32_t idumt = kFieldNotRead;
-  std::int32_t idumg = kFieldNotRead;
-  std::int32_t idumx = kFieldNotRead;
-  std::int32_t idumm = kFieldNotRead;
+  std::int32_t temperature = kFieldNotRead;  // K
+  std::int32_t gravity = kFieldNotRead;      // log g times 100
+  std::int32_t metallicity = kFieldNotRead;  // [M/H] times 100
+  std::int32_t mixing = kFieldNotRead;       // the mixing field
 };
 
 // True when the 60-character name has the grid form: 17 non-blank-bounded
@@ -51,6 +51,6 @@ std::vector<ModelProgramRun> model_program_runs(const ModelName& name, std::stri
 
 // The stage: returns when the model file exists (or the name is not of the
 // grid form); otherwise stops the program with its report (status 1).
-void MODELSET(const RunParameters& parameters);
+void ensure_model(const RunParameters& parameters);
 
 }  // namespace wavepick

@@ -158,7 +158,7 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
   return nselect;
 }
 
-void RUNWIDTH(const RunParameters& parameters) {
+void run_width_and_select(const RunParameters& parameters) {
   // A blank name (argument 4 or 8 not given) names no file: say so rather
   // than open a file without a name.
   if (velko::trimmed(parameters.fnmodel).empty()) {
