@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections import namedtuple
 from pathlib import Path
 
 SKIP = 77
@@ -130,8 +131,7 @@ class Cluster:
         self.run(["mungekey", "--create", f"--keyfile={key}"])
         self.launch("munged", ["munged", "--foreground", f"--socket={self.munge_socket}",
                                f"--key-file={key}", f"--pid-file={self.munge_dir / 'munged.pid'}",
-                               f"--seed-file={self.munge_dir / 'munged.seed'}",
-                               f"--log-file={self.dir / 'log/munged.log'}"])
+                               f"--seed-file={self.munge_dir / 'munged.seed'}"])
         self.wait_for("munged to answer on its socket", self.munge_answers)
 
         hw = node_hardware()
@@ -144,7 +144,7 @@ class Cluster:
     def stop(self):
         """Cancel what is still queued, then end the daemons by their process ids."""
         daemons_up = all(p.poll() is None for name, p, _ in self.procs if name != "munged")
-        if self.node and daemons_up:
+        if self.node and self.procs and daemons_up:
             jobs = self.query(["squeue", "-h", "-o", "%A"]).split()
             if jobs:
                 self.query(["scancel", *sorted(set(jobs))])
@@ -245,7 +245,9 @@ PartitionName=test Nodes={self.node} Default=YES MaxTime=INFINITE State=UP
 
     def logs(self):
         parts = [f"sinfo -R:\n{self.query(['sinfo', '-R'])}"] if self.node else []
-        for name in ("munged.log", "munged.out", "slurmctld.log", "slurmctld.out", "slurmd.log", "slurmd.out"):
+        # In the foreground the daemons also log to standard error, where errors
+        # from before their log file was opened go too.
+        for name in ("munged.out", "slurmctld.out", "slurmd.out"):
             path = self.dir / "log" / name
             if path.exists():
                 parts.append(f"{path}:\n{tail(path)}")
@@ -296,6 +298,9 @@ def wavepick_args(row):
     return [row[c] for c in ("w1", "w2", "code", "model", "xi", "abund", "ewmin", "result")]
 
 
+HandRun = namedtuple("HandRun", "status result log")
+
+
 def run_by_hand(work, row, env):
     """The row's wavepick run in a fresh directory of its own: its status, the
     result file and the console output (standard output and error as one)."""
@@ -305,7 +310,7 @@ def run_by_hand(work, row, env):
     with open(log, "wb") as out:
         status = subprocess.run(["wavepick", *wavepick_args(row)], cwd=d, env=env, stdin=subprocess.DEVNULL,
                                 stdout=out, stderr=subprocess.STDOUT, timeout=120).returncode
-    return status, d / row["result"], log
+    return HandRun(status, d / row["result"], log)
 
 
 def snapshot(*folders):
@@ -316,9 +321,11 @@ def snapshot(*folders):
 
 def submit_array(cluster, batch, script, table, env, work):
     """sbatch --wait of slurm-array.sh with one task per data row, as the
-    script's comment says: (sbatch status, job id, sbatch output)."""
-    count = subprocess.run([batch, "--count", str(table)], env=env, capture_output=True, text=True,
-                           timeout=60).stdout.strip()
+    script's comment says: (sbatch's status, the job id)."""
+    out = subprocess.run([batch, "--count", str(table)], env=env, capture_output=True, text=True, timeout=60)
+    count = out.stdout.strip()
+    if out.returncode != 0 or not count.isdigit():
+        raise ClusterError(f"{batch} --count {table} ended with status {out.returncode}: {out.stdout}{out.stderr}")
     argv = ["sbatch", "--wait", f"--array=1-{count}%100", str(script), str(table)]
     try:
         out = subprocess.run(argv, env=dict(env, SLURM_CONF=cluster.env["SLURM_CONF"]), cwd=work,
@@ -331,16 +338,15 @@ def submit_array(cluster, batch, script, table, env, work):
     if not job:
         raise ClusterError(f"{' '.join(argv)}: no job submitted (status {out.returncode}): "
                            f"{out.stdout}{out.stderr}\n{cluster.logs()}")
-    return out.returncode, job.group(1), out.stdout + out.stderr
+    return out.returncode, job.group(1)
 
 
 def check_array(checks, cluster, job, status, rows, by_hand, results, work, label):
     """The tasks of one array against the runs by hand."""
-    failed = [i for i, (_, _, _, st) in enumerate(by_hand, start=1) if st != 0]
-    checks.expect(status == (1 if failed else 0),
-                  f"{label}: sbatch --wait ended with status {status}, not {1 if failed else 0}")
+    expected = 1 if any(run.status != 0 for run in by_hand) else 0
+    checks.expect(status == expected, f"{label}: sbatch --wait ended with status {status}, not {expected}")
     states = cluster.task_states(job)
-    for task, ((line, row), (_, result, log, st)) in enumerate(zip(rows, by_hand), start=1):
+    for task, ((line, row), (st, result, log)) in enumerate(zip(rows, by_hand), start=1):
         name = f"{row['star']}/{row['result']}"
         state = states.get(task)
         out_file = work / f"slurm-{job}_{task}.out"
@@ -379,7 +385,9 @@ def main():
     # Ended from outside (CTest's timeout, ^C): the cleanup below still runs.
     signal.signal(signal.SIGTERM, lambda signum, _: sys.exit(f"ended by signal {signum}; daemons stopped"))
     checks = Checks()
-    scratch = Path(tempfile.mkdtemp(prefix="slurm-cluster-"))
+    # munged's socket path has to fit a Unix socket address (108 bytes).
+    short_tmp = None if len(tempfile.gettempdir()) < 60 else "/tmp"
+    scratch = Path(tempfile.mkdtemp(prefix="slurm-cluster-", dir=short_tmp))
     try:
         scratch.chmod(0o755)  # munged's socket must be reachable through every folder above it
         work = scratch / "work"
@@ -394,15 +402,12 @@ def main():
                    PATH=f"{velko / 'exefiles'}:{work / 'bin'}:{os.environ.get('PATH', '/usr/bin:/bin')}")
 
         rows = read_table(TABLE)
-        by_hand = []
-        for line, row in rows:
-            status, result, log = run_by_hand(work, row, env)
-            by_hand.append((line, result, log, status))
+        by_hand = [run_by_hand(work, row, env) for _, row in rows]
         # The sample must give both kinds of rows, or the checks below prove little.
-        good = [b for b in by_hand if b[3] == 0]
-        if not good or len(good) == len(by_hand) or any(b[1].stat().st_size == 0 for b in good):
+        good = [run for run in by_hand if run.status == 0]
+        if not good or len(good) == len(by_hand) or any(run.result.stat().st_size == 0 for run in good):
             checks.fail(f"the sample table {TABLE} no longer has both rows that select lines and a row that "
-                        f"fails: statuses {[b[3] for b in by_hand]}")
+                        f"fails: statuses {[run.status for run in by_hand]}")
             return 1
 
         runs, results = work / "runs", work / "results"
@@ -410,26 +415,29 @@ def main():
                          RUNS=str(runs), RESULTS=str(results))
         script = examples / "batch" / "slurm-array.sh"
         with Cluster(scratch, clean_environment()) as cluster:
-            status, job, output = submit_array(cluster, batch, script, TABLE, array_env, work)
+            status, job = submit_array(cluster, batch, script, TABLE, array_env, work)
             print(f"job array {job} on node {cluster.node}: sbatch --wait ended with status {status}")
             check_array(checks, cluster, job, status, rows, by_hand, results, work, "first array")
 
             # After the array, --status names the failed rows ...
             out = subprocess.run([batch, "--status", "--runs", str(runs), "--results", str(results), str(TABLE)],
                                  env=env, capture_output=True, text=True, timeout=60)
-            for (line, row), (_, _, _, st) in zip(rows, by_hand):
-                if st != 0:
-                    checks.expect(re.search(rf"^row {line}: {row['star']} {re.escape(row['result'])}: failed",
-                                            out.stdout, re.M),
+            for (line, row), run in zip(rows, by_hand):
+                listed = re.search(rf"^row {line}: (.*)$", out.stdout, re.M)
+                if run.status != 0:
+                    checks.expect(listed and listed.group(1).startswith(f"{row['star']} {row['result']}: failed"),
                                   f"--status after the array does not list row {line} as failed: {out.stdout}")
+                else:
+                    checks.expect(not listed, f"--status after the array lists row {line}, which is done: "
+                                              f"{out.stdout}")
             checks.expect(out.returncode == 1, f"--status with a failed row ended with {out.returncode}, not 1")
 
             # ... and the same array again runs only those: the others end at
             # once, their runs and results untouched.
-            done = [d for (_, row), b in zip(rows, by_hand) if b[3] == 0
+            done = [d for (_, row), run in zip(rows, by_hand) if run.status == 0
                     for d in (runs / row["star"] / row["result"], results / row["star"])]
             before = snapshot(*done)
-            status, job, output = submit_array(cluster, batch, script, TABLE, array_env, work)
+            status, job = submit_array(cluster, batch, script, TABLE, array_env, work)
             print(f"job array {job} (the same again): sbatch --wait ended with status {status}")
             check_array(checks, cluster, job, status, rows, by_hand, results, work, "second array")
             checks.expect(snapshot(*done) == before,
