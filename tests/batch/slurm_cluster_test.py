@@ -87,9 +87,9 @@ def clean_environment():
     return {k: v for k, v in os.environ.items() if not k.startswith(prefixes)}
 
 
-def node_hardware():
+def node_hardware(env):
     """This machine as slurmd sees it: NodeName, CPUs, sockets, cores, memory."""
-    out = subprocess.run(["slurmd", "-C"], capture_output=True, text=True, timeout=30)
+    out = subprocess.run(["slurmd", "-C"], env=env, capture_output=True, text=True, timeout=30)
     first = out.stdout.splitlines()[0] if out.stdout else ""
     fields = dict(f.split("=", 1) for f in first.split() if "=" in f)
     if out.returncode != 0 or "NodeName" not in fields or "CPUs" not in fields:
@@ -134,7 +134,7 @@ class Cluster:
                                f"--seed-file={self.munge_dir / 'munged.seed'}"])
         self.wait_for("munged to answer on its socket", self.munge_answers)
 
-        hw = node_hardware()
+        hw = node_hardware(self.env)
         self.node = hw["NodeName"]
         self.write_config(hw, *free_ports(2))
         self.launch("slurmctld", ["slurmctld", "-D"])
