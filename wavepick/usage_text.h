@@ -25,9 +25,10 @@ CODE, range, gf slices, MODEL against the grid, OUTPUT, a range that selects
 nothing) and prints what a run would say, but writes no file and runs nothing:
 status 0 when a run would raise nothing, else 2.
 Exit status: 0 normal end, 1 a stop for a failure (also a "width" that could
-not start, failed or wrote no ewtemp.csv: OUTPUT is then left as it was),
-2 a file that could not be opened, read or written, or an argument that is
-not a number.
+not start, failed or wrote no ewtemp.csv, or a missing model that cannot be
+made: OUTPUT is then left as it was), 2 a file that could not be opened, read
+or written, fewer than 8 arguments, an argument that is not a number, or an
+OUTPUT that names the model, a working file or a gf slice.
 See wavepick(1).
 )";
 
