@@ -17,6 +17,7 @@
 #include "layout.h"
 #include "record_reader.h"
 #include "record_writer.h"
+#include "run_checks.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -191,24 +192,7 @@ void select_candidate_lines(const RunParameters& parameters) {
 
   const double lambda1 = parameters.w1 / 10.0;
   const double lambda2 = parameters.w2 / 10.0;
-  const int first = first_gf_file(lambda1);
-  if (first < 0) {
-    velko::console::write_list({texts::kRangeStartFailure, parameters.w1});
-    velko::stop_program(velko::kExitStopFailure);
-  }
-  const int last = last_gf_file(lambda2);
-  if (last < 0) {
-    velko::console::write_list({texts::kRangeEndFailure, parameters.w2});
-    velko::stop_program(velko::kExitStopFailure);
-  }
-
-  // A missing gf file holds no lines and is not created: the line list may sit
-  // in a directory the user cannot write. A missing directory, though, is a
-  // wrong VELKO, and ends the run with the open-failure report.
-  if (first <= last && !velko::file_exists(directory.empty() ? "/" : directory)) {
-    const std::string path = directory + "/" + std::string(velko::trimmed(files[first].name));
-    velko::io_fatal(velko::IoError::OpenFailure, texts::kUnitGfFile, path);
-  }
+  const auto [first, last] = range_slices_or_stop(parameters, velko::kExitStopFailure);
 
   const LineWanted wanted{lambda1, lambda2, parameters.cod};
   for (int k = first; k <= last; ++k) {

@@ -38,6 +38,19 @@ bool parse_model_name(std::string_view fnmodel, ModelName& name);
 // the grid (the later fields then stay kFieldNotRead).
 bool model_parameters_supported(ModelName& name);
 
+// Every field of the name outside its limits, with the limits, joined into
+// one text; empty when all four lie in the grid.
+std::string grid_faults(const ModelName& name);
+
+// What the model rules say before anything is made: the file is there (or
+// no name is given: the equivalent-width run says so), it is to be made, or
+// it cannot be had. Refused writes its report: for a grid name outside the
+// grid the two console records and a line naming each field outside its
+// limits; for a missing name not of the grid form the reason and that the
+// result file is left as it was.
+enum class ModelVerdict { Ready, ToBeMade, Refused };
+ModelVerdict judge_model(const RunParameters& parameters, ModelName& name);
+
 // One run of a suite program: the program path, its arguments, and the
 // command line as users know it (for messages).
 struct ModelProgramRun {
@@ -49,8 +62,8 @@ struct ModelProgramRun {
 // The three runs tolmar, vessik, quorra for a name, the programs in directory.
 std::vector<ModelProgramRun> model_program_runs(const ModelName& name, std::string_view directory);
 
-// The stage: returns when the model file exists (or the name is not of the
-// grid form); otherwise stops the program with its report (status 1).
+// The stage: returns when the model file exists or was made; otherwise stops
+// the program with its report (status 1), "width" not run.
 void ensure_model(const RunParameters& parameters);
 
 }  // namespace wavepick

@@ -16,6 +16,7 @@
 #include "record_reader.h"
 #include "record_writer.h"
 #include "suite_program.h"
+#include "text_fill.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -182,8 +183,8 @@ void run_width_and_select(const RunParameters& parameters) {
   if (!run_width()) {
     // Whatever "width" left is no result: the selection of an earlier run
     // stays as it was, and the run ends as a failure.
-    tell("no line is selected; " + std::string(velko::trimmed(parameters.fnoutput)) +
-         " is left as it was");
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
     write_summary(n_total, 0);
     velko::stop_program(velko::kExitStopFailure);
   }

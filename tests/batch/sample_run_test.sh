@@ -18,7 +18,7 @@ good_rows=(
 "$batch" -j 2 -o out "$table" >first.out 2>first.err
 status=$?
 [[ $status == 1 ]] || fail "a table with a failing row ended with status $status, not 1"
-grep -qx 'wavepick-batch: row 4 (star BAD, fe1.sel): FAILED, wavepick status 1: Sorry, specified model parameters unsupported! (console output: '"$work"'/runs/BAD/fe1.sel/fe1.sel.log)' first.err ||
+grep -qx 'wavepick-batch: row 4 (star BAD, fe1.sel): FAILED, wavepick status 1: wavepick: model t03499g444x+000m0 is outside the model grid: the t field (Teff in K) 3499 is outside 3500 to 50000; give a name inside the grid, or the file name of a model that exists (console output: '"$work"'/runs/BAD/fe1.sel/fe1.sel.log)' first.err ||
   fail "the failed row is not reported with its row, star and status: $(cat first.err)"
 (($(wc -l <first.err) == 1)) || fail "more than the failed row on standard error: $(cat first.err)"
 grep -qx 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 failed' first.out ||
