@@ -3,6 +3,7 @@
 // atmosphere, reaches a minimum.
 //
 //   wavepick w1 w2 cod fnmodel xi abund ewmin fnoutput
+#include "file_naming.h"
 #include "program_end.h"
 #include "line_set.h"
 #include "model_set.h"
@@ -10,6 +11,7 @@
 #include "program_info.h"
 #include "report_hint.h"
 #include "run_parameters.h"
+#include "texts.h"
 #include "usage_text.h"
 #include "width_run.h"
 #include "working_dir_lock.h"
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
   wavepick::show_usage_without_arguments(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
   wavepick::echo_run_parameters(parameters);
+  // Before width runs: every output name leads to a file that can be written.
+  velko::refuse_broken_link_chains(
+      {{parameters.fnoutput, wavepick::texts::kUnitResultFile},
+       {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
+       {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},
+       {wavepick::texts::kWidthFileList, wavepick::texts::kUnitWidthFileList}});
   // Held to the end: every stage works with fixed file names in this directory.
   wavepick::lock_working_directory();
   {
