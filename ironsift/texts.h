@@ -91,6 +91,26 @@ inline constexpr int kUnitWidths = 12;
 inline constexpr int kUnitObserved = 13;
 inline constexpr int kUnitDeleted = 14;
 
+// ---- standard error: the update's lock on its folders ----------------------
+
+// A second run that reaches its update while another run makes its own:
+// "<start><folder>", the folder "the current directory" for ".".
+inline constexpr std::string_view kUpdateWaitingStart =
+    "ironsift: waiting for another run to finish its update in ";
+inline constexpr std::string_view kCurrentDirectory = "the current directory";
+// The lock cannot be taken (ENOLCK on a network file system, a folder that
+// may not be read): "<start><folder> (<system reason>)<end>", status 1.
+inline constexpr std::string_view kUpdateLockFailedStart = "ironsift: cannot lock ";
+inline constexpr std::string_view kUpdateLockFailedEnd =
+    " for the update: another run updating the same files at the same time could lose its "
+    "rejected lines. Nothing was changed. To update without the lock, at your own risk, set "
+    "IRONSIFT_NO_LOCK=1.";
+// The same with IRONSIFT_NO_LOCK set, as a warning: "<folder> (<reason>)<end>".
+inline constexpr std::string_view kUpdateUnlockedEnd =
+    " cannot be locked for the update; updating without the lock as IRONSIFT_NO_LOCK is set "
+    "(another run updating the same files at the same time could lose its rejected lines)";
+inline constexpr const char* kNoLockVariable = "IRONSIFT_NO_LOCK";
+
 // ---- plot modes "w" and "c" ------------------------------------------------
 
 // Followed directly by the star's ".abd" file name.

@@ -6,6 +6,7 @@
 //   wavepick --check w1 w2 cod fnmodel xi abund ewmin fnoutput
 #include <string_view>
 
+#include "file_naming.h"
 #include "line_set.h"
 #include "model_set.h"
 #include "process_env.h"
@@ -14,6 +15,7 @@
 #include "report_hint.h"
 #include "run_checks.h"
 #include "run_parameters.h"
+#include "texts.h"
 #include "usage_text.h"
 #include "width_run.h"
 #include "working_dir_lock.h"
@@ -34,6 +36,12 @@ int main(int argc, char** argv) {
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
   if (check_only) wavepick::check_only(parameters);
   wavepick::echo_run_parameters(parameters);
+  // Before width runs: every output name leads to a file that can be written.
+  velko::refuse_broken_link_chains(
+      {{parameters.fnoutput, wavepick::texts::kUnitResultFile},
+       {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
+       {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},
+       {wavepick::texts::kWidthFileList, wavepick::texts::kUnitWidthFileList}});
   // Held to the end: every stage works with fixed file names in this directory.
   wavepick::lock_working_directory();
   wavepick::warn_unlikely_code(parameters);
