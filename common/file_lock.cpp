@@ -86,4 +86,13 @@ void FileLock::release() noexcept {
   }
 }
 
+bool FileLock::share_with_started_programs() noexcept {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const int flags = ::fcntl(fd_, F_GETFD);
+  return flags >= 0 && ::fcntl(fd_, F_SETFD, flags & ~FD_CLOEXEC) == 0;
+}
+
 }  // namespace velko

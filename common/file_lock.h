@@ -70,6 +70,12 @@ class FileLock {
   //   Returns: nothing.  Ends the program: never.
   void release() noexcept;
 
+  // Lets the programs this process starts inherit the lock's descriptor (it
+  // is not closed when they start), so that the lock is held until they, and
+  // what they start, have ended too, also when this process ends first.
+  // False, with errno set, when that could not be arranged.
+  bool share_with_started_programs() noexcept;
+
  private:
   static FileLock take(int fd, const std::string& path, const WaitNotice& on_wait);
 

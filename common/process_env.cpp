@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_group.h"
 #include "lablen.h"
 #include "program_end.h"
 
@@ -51,7 +52,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
   ::posix_spawnattr_setsigmask(&attributes, &mask_now);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // A group of its own (child_group.h): what the program starts is ended and
+  // waited for with it.
+  ::posix_spawnattr_setpgroup(&attributes, 0);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  adopt_orphaned_descendants();
 
   RunResult result;
   pid_t pid = 0;
@@ -75,6 +80,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
       return result;
     }
   }
+  wait_for_group_members(pid);
   set_running_child(0);
   result.started = true;
   if (WIFEXITED(status)) {

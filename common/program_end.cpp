@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_group.h"
 #include "report.h"
 
 namespace velko {
@@ -50,11 +51,7 @@ sigset_t ending_signals() {
 extern "C" void on_terminating_signal(int signal_number) {
   const int saved_errno = errno;
   if (const pid_t child = g_running_child; child > 0) {
-    ::kill(child, signal_number);
-    ::kill(child, SIGCONT);  // a stopped program could not act on the signal
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    end_child_group(child, signal_number);  // the program and what it started
     g_running_child = 0;
   }
   run_exit_hooks();

@@ -62,9 +62,10 @@ void set_terminal_restore_hook(void (*hook)() noexcept);
 // question being asked. nullptr: none.
 void set_continue_hook(void (*hook)() noexcept);
 
-// The program being run and waited for (0: none). A signal that ends this
-// process is passed on to it, and it is waited for, so that it does not go
-// on working in the directory after the run has ended.
+// The program being run and waited for (0: none), the leader of its own
+// process group. A signal that ends this process is passed on to the group,
+// which is waited for (child_group.h), so that nothing of it goes on working
+// in the directory after the run has ended.
 void set_running_child(int pid) noexcept;
 
 // Where a program ends. By default the report and stop_program end the process

@@ -11,7 +11,9 @@
 
 namespace velko {
 
-using TextValue = std::pair<std::string_view, std::string>;
+// A name (without braces) and the text that replaces it. The value may be a
+// temporary string of the call: it is read before the call returns.
+using TextValue = std::pair<std::string_view, std::string_view>;
 
 // The text with every "{name}" replaced by the value of that name. A name
 // without a value, or a brace that opens no name, stays as it stands.

@@ -3,21 +3,27 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "text_fill.h"
+#include "texts.h"
 
 namespace wavepick {
 
 std::string run_failure(std::string_view shown_as, const velko::RunResult& result) {
-  const std::string name = "\"" + std::string(shown_as) + "\"";
   if (!result.started) {
-    return "could not start " + name + ": " + std::strerror(result.start_error);
+    return velko::fill_text(texts::kProgramNotStarted,
+                             {{"program", shown_as}, {"reason", std::strerror(result.start_error)}});
   }
   if (!result.exited) {
     const char* description = strsignal(result.signal);
-    return name + " was ended by signal " + std::to_string(result.signal) + " (" +
-           (description ? description : "unknown signal") + ")";
+    return velko::fill_text(
+        texts::kProgramEndedBySignal,
+        {{"program", shown_as},
+         {"signal", std::to_string(result.signal)},
+         {"signal_name", description ? std::string_view(description) : texts::kUnknownSignal}});
   }
   if (result.exit_status != 0) {
-    return name + " ended with exit status " + std::to_string(result.exit_status);
+    return velko::fill_text(texts::kProgramExitStatus,
+                             {{"program", shown_as}, {"status", std::to_string(result.exit_status)}});
   }
   return {};
 }

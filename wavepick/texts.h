@@ -147,4 +147,32 @@ inline constexpr std::string_view kModelNotThere =
 // Whenever a run ends before "width" selects anything.
 inline constexpr std::string_view kOutputLeft = "no line is selected; {output} is left as it was";
 
+// ---- Messages of the width run, the suite's programs and the directory lock
+// (standard error). "{name}" marks a placeholder, filled by velko::fill_text
+// (diagnostics.h): the names of files and programs come from the constants
+// above, numbers and reasons from the run.
+inline constexpr std::string_view kNoModelNamed = "no model file named (argument 4 is blank)";
+inline constexpr std::string_view kNoOutputNamed = "no result file named (argument 8 is blank)";
+inline constexpr std::string_view kModelTooLong =
+    "model file {model} has more than {limit} records; \"{program}\" takes at most {limit}";
+inline constexpr std::string_view kStaleResultsNotRemoved =
+    "cannot remove the old {file} before running \"{program}\": {reason}";
+inline constexpr std::string_view kNoResultsWritten = "\"{program}\" wrote no {file}";
+inline constexpr std::string_view kResultCountDiffers =
+    "warning: {file} holds {records} result records for {lines} lines handed to \"{program}\"";
+inline constexpr std::string_view kProgramNotStarted = "could not start \"{program}\": {reason}";
+inline constexpr std::string_view kProgramEndedBySignal =
+    "\"{program}\" was ended by signal {signal} ({signal_name})";
+inline constexpr std::string_view kProgramExitStatus =
+    "\"{program}\" ended with exit status {status}";
+inline constexpr std::string_view kUnknownSignal = "unknown signal";
+inline constexpr std::string_view kWaitingForDirectory =
+    "another wavepick run is working in this directory; waiting for it to end";
+inline constexpr std::string_view kDirectoryNotLocked =
+    "cannot lock the working directory ({reason}); a second run here at the same time would "
+    "mix its files";
+inline constexpr std::string_view kLockNotShared =
+    "cannot let the suite's programs hold the lock of the working directory ({reason}); a run "
+    "started after this one ends could meet programs of this one still at work";
+
 }  // namespace wavepick::texts

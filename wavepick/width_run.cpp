@@ -41,8 +41,9 @@ void write_file(std::string_view name, int unit, const std::vector<std::string>&
 void remove_stale_results() {
   const std::string name(texts::kWidthResultFile);
   if (std::remove(name.c_str()) != 0 && errno != ENOENT) {
-    fail("cannot remove the old " + name + " before running \"width\": " +
-         std::strerror(errno));
+    fail(velko::fill_text(texts::kStaleResultsNotRemoved, {{"file", texts::kWidthResultFile},
+                                                            {"program", texts::kWidthCommand},
+                                                            {"reason", std::strerror(errno)}}));
   }
 }
 
@@ -52,7 +53,8 @@ bool run_width() {
   const std::string command(texts::kWidthCommand);
   if (!run_suite_program(command, {}, command)) return false;
   if (!velko::file_exists(texts::kWidthResultFile)) {
-    tell("\"" + command + "\" wrote no " + std::string(texts::kWidthResultFile));
+    tell(velko::fill_text(texts::kNoResultsWritten,
+                           {{"program", command}, {"file", texts::kWidthResultFile}}));
     return false;
   }
   return true;
@@ -101,8 +103,10 @@ std::vector<std::string> read_model_table(const std::string& fnmodel) {
   while (reader.read_text(text, kRecordTextLength, velko::Handled::EndOfFile) ==
          velko::Outcome::Done) {
     if (model.size() == kMaxModelRecords) {
-      fail("model file " + name + " has more than " + std::to_string(kMaxModelRecords) +
-           " records; \"width\" takes at most " + std::to_string(kMaxModelRecords));
+      fail(velko::fill_text(texts::kModelTooLong,
+                             {{"model", name},
+                              {"limit", std::to_string(kMaxModelRecords)},
+                              {"program", texts::kWidthCommand}}));
     }
     model.push_back(text);
   }
@@ -163,10 +167,10 @@ void run_width_and_select(const RunParameters& parameters) {
   // A blank name (argument 4 or 8 not given) names no file: say so rather
   // than open a file without a name.
   if (velko::trimmed(parameters.fnmodel).empty()) {
-    fail("no model file named (argument 4 is blank)");
+    fail(texts::kNoModelNamed);
   }
   if (velko::trimmed(parameters.fnoutput).empty()) {
-    fail("no result file named (argument 8 is blank)");
+    fail(texts::kNoOutputNamed);
   }
 
   const std::vector<std::string> lines = read_line_table();
@@ -197,9 +201,11 @@ void run_width_and_select(const RunParameters& parameters) {
   long records_read = 0;
   const std::int32_t nselect = select_results(results, output, parameters, &records_read);
   if (records_read != n_total) {
-    tell("warning: " + std::string(texts::kWidthResultFile) + " holds " +
-         std::to_string(records_read) + " result records for " + std::to_string(n_total) +
-         " lines handed to \"" + std::string(texts::kWidthCommand) + "\"");
+    tell(velko::fill_text(texts::kResultCountDiffers,
+                           {{"file", texts::kWidthResultFile},
+                            {"records", std::to_string(records_read)},
+                            {"lines", std::to_string(n_total)},
+                            {"program", texts::kWidthCommand}}));
   }
 
   write_summary(n_total, nselect);

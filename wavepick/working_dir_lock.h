@@ -7,7 +7,9 @@
 namespace wavepick {
 
 // Takes an exclusive advisory lock (flock) on the current working directory
-// and holds it until the process ends. When another run holds it, says so
+// and holds it until the process ends; the suite's programs that the run
+// starts inherit it, so that when the run is killed outright a program of it
+// still at work keeps the next run waiting. When another run holds it, says so
 // once on standard error and waits: runs queued by a batch script then run
 // one after the other instead of failing. Where the directory cannot be
 // locked (it cannot be opened, or its file system has no locks), that is

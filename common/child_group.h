@@ -1,0 +1,42 @@
+// A program being run, in a process group of its own, together with whatever
+// it starts.
+//
+// A suite program may be a script that starts programs of its own; those
+// would go on writing into the working directory after the program, or this
+// process, had ended. So a program is started as the leader of a new process
+// group, and this process adopts the group's members whose parent ends before
+// them (it is a child subreaper), so that it can wait for every member and not
+// only for the program it started. The group is not the terminal's foreground
+// group: a Ctrl-C typed at the terminal reaches this process alone, whose
+// termination handler passes it on to the group (end_child_group).
+#pragma once
+
+#include <sys/types.h>
+
+namespace velko {
+
+// How long members of an ended program's group may outlive it, after an
+// ending signal, before they are killed (SIGKILL).
+inline constexpr long kGroupGraceMilliseconds = 1000;
+
+// Makes this process adopt the descendants of the programs it starts whose
+// parent ends before them, so that they can be waited for. Called before a
+// program is started; Linux only (elsewhere a no-op).
+void adopt_orphaned_descendants() noexcept;
+
+// After the leader of group (its process id) has ended and been waited for:
+// waits until no member of the group that this process can wait for is left.
+// Members that run on after the leader are part of its work (a script's
+// background step writing the results), so its results are complete only
+// then.
+void wait_for_group_members(pid_t group) noexcept;
+
+// Ends the group of a program being run, for an ending signal that this
+// process received: passes signal_number to every member, continues stopped
+// members (a stopped program could not act on it), and waits for the leader
+// to end, however long it takes to clean up. Members still running
+// kGroupGraceMilliseconds later get SIGKILL; every member is waited for.
+// Async-signal-safe: called from the termination handler.
+void end_child_group(pid_t leader, int signal_number) noexcept;
+
+}  // namespace velko
