@@ -45,4 +45,12 @@ ByteSource::Fill BufferedFile::fill() {
   }
 }
 
+void BufferedFile::close() {
+  fd_.reset();
+  buffer_.reset();
+  capacity_ = 0;
+  data_ = nullptr;
+  begin_ = end_ = 0;
+}
+
 }  // namespace velko

@@ -31,10 +31,10 @@ class BufferedFile final : public ByteSource {
   bool mapped() const override { return false; }
 
   // close
-  //   Closes the file; the bytes read stay at hand.
+  //   Closes the file and frees the buffer; nothing is at hand afterwards.
   // Returns: nothing.
   // Ends the program: never.
-  void close() override { fd_.reset(); }
+  void close() override;
 
  private:
   UniqueFd fd_;

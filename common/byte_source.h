@@ -63,8 +63,8 @@ class ByteSource {
   virtual bool mapped() const = 0;
 
   // close
-  //   Closes the file. A mapped file has nothing at hand afterwards; a
-  //   buffered one keeps the bytes it has read. fill then finds End.
+  //   Closes the file and lets go of its bytes: nothing is at hand
+  //   afterwards, and fill finds End.
   // Returns: nothing.
   // Ends the program: never.
   virtual void close() = 0;

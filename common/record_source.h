@@ -65,7 +65,7 @@ class RecordSource : public RecordSupply {
   virtual bool mapped() const { return false; }
 
   // close
-  //   Lets go of the file, if any; the records still at hand can be taken.
+  //   Lets go of the file, if any: its data end there (texts in memory stay).
   // Returns: nothing.
   // Ends the program: never.
   virtual void close() {}

@@ -56,8 +56,8 @@ class RecordSplitter final : public RecordSource {
   bool mapped() const override { return source_ != nullptr && source_->mapped(); }
 
   // close
-  //   Closes the file: the data end there (a buffered file's bytes already
-  //   read can still be taken; a mapped file has none left).
+  //   Closes the file: the data end there, and a later next() finds no
+  //   record (the record number stays).
   // Returns: nothing.
   // Ends the program: never.
   void close() override;
