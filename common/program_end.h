@@ -6,6 +6,7 @@
 // so that no run leaves debris or a terminal in raw mode behind.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "outcome.h"
@@ -29,15 +30,26 @@ void register_pending_output(const std::string& temp_path);
 void unregister_pending_output(const std::string& temp_path);
 void remove_pending_outputs() noexcept;
 
-// Called once at program start: installs handlers for every signal whose
-// default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-// SIGXFSZ, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGIO,
-// SIGPWR, SIGSTKFLT and the real-time signals) that remove unfinished output
-// files, restore the terminal and pass the signal on to a program being run,
-// before the signal ends the process as it would have. A signal that the
-// process was started with ignored stays ignored (nohup, a harness that turns
-// a file-size limit into a write error). Signals that report a fault of the
-// program itself (SIGSEGV, SIGABRT, ...) are left alone.
+// The ending signals: every signal whose default action ends the process,
+// other than those that report a fault of the program itself (SIGSEGV,
+// SIGBUS, SIGABRT, ...), which are left alone. These, and the real-time
+// signals SIGRTMIN to SIGRTMAX (not constants, so added where the set is
+// made), are the one list that the termination handlers, the signals held
+// back and the signals passed on to a program being run all use.
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,
+                                         SIGXFSZ, SIGXCPU,   SIGALRM, SIGVTALRM, SIGPROF,
+                                         SIGUSR1, SIGUSR2,   SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// install_termination_handlers
+//   Called once at program start: installs a handler for each ending signal
+//   (kEndingSignals and the real-time signals) that removes unfinished output
+//   files, restores the terminal and passes the signal on to a program being
+//   run, before the signal ends the process as it would have. A signal that
+//   the process was started with ignored stays ignored (nohup, a harness that
+//   turns a file-size limit into a write error).
+// Returns: nothing.
+// Ends the program: never itself; an ending signal that arrives later ends it
+//   (status 128 + N as the shell sees it).
 void install_termination_handlers();
 
 // Holds back the ending signals for its lifetime: one that arrives meanwhile
