@@ -28,6 +28,9 @@ class BufferedFile final : public ByteSource {
   // Ends the program: never.
   Fill fill() override;
 
+  // mapped
+  // Returns: false.
+  // Ends the program: never.
   bool mapped() const override { return false; }
 
   // close

@@ -42,6 +42,9 @@ class MappedFile final : public ByteSource {
   // Ends the program: never.
   bool intact() const override { return !guard_.lost(); }
 
+  // mapped
+  // Returns: true.
+  // Ends the program: never.
   bool mapped() const override { return true; }
 
   // close

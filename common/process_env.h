@@ -8,15 +8,22 @@
 
 namespace velko {
 
-// Keeps argc/argv for argument_text; called once from main.
+// set_arguments
+//   Keeps argc/argv for argument_text; called once from main.
+// Returns: nothing.
+// Ends the program: never.
 void set_arguments(int argc, char** argv);
 
-// Argument k (from 1) as a text of n characters: left-justified, blank-padded,
-// cut to n. An argument not given arrives as n blanks.
+// argument_text
+// Returns: argument k (from 1) as a text of n characters: left-justified,
+//   blank-padded, cut to n. An argument not given arrives as n blanks.
+// Ends the program: never.
 std::string argument_text(int k, std::size_t n = 80);
 
-// The value of an environment variable as a text of n characters; all blanks
-// when the variable is not set.
+// environment_text
+// Returns: the value of an environment variable as a text of n characters;
+//   all blanks when the variable is not set.
+// Ends the program: never.
 std::string environment_text(const char* name, std::size_t n = 80);
 
 // How a program that was run ended.

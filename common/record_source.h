@@ -16,11 +16,8 @@ namespace velko {
 
 class RecordSource : public RecordSupply {
  public:
-  // next (from RecordSupply)
-  //   Takes the next record; the view stays valid until the next call.
-  // Returns: true with a record; false at the end of the data or when the
-  //   file cannot be read further (failed() tells which).
-  // Ends the program: never.
+  // next (from RecordSupply): false also when the file cannot be read
+  // further; failed() tells which.
 
   // record_number
   // Returns: the number of the last record taken (0 before the first).

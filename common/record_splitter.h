@@ -46,13 +46,19 @@ class RecordSplitter final : public RecordSource {
   // Ends the program: never.
   bool failed() const override { return read_failed_; }
 
-  // bytes_at_hand, take_records, more_bytes: the bulk reading of
-  // record_source.h. A mapped file cut short under its window offers no bytes
-  // and brings no more; the next read of a record finds the failure.
+  // bytes_at_hand, take_records, more_bytes
+  //   The bulk reading of record_source.h. A mapped file cut short under its
+  //   window offers no bytes and brings no more; the next read of a record
+  //   finds the failure.
+  // Returns: as in record_source.h.
+  // Ends the program: never.
   std::string_view bytes_at_hand() const override;
   void take_records(std::size_t bytes, long records) override;
   bool more_bytes() override;
 
+  // mapped
+  // Returns: true when the file is read through a mapping.
+  // Ends the program: never.
   bool mapped() const override { return source_ != nullptr && source_->mapped(); }
 
   // close

@@ -1,4 +1,4 @@
-// A file descriptor that closes itself.
+// A file descriptor that closes itself. No member ends the program.
 #pragma once
 
 #include <utility>
