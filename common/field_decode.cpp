@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "powers_of_ten.h"
+
 namespace velko {
 namespace {
 
@@ -95,10 +97,6 @@ bool all_blank(std::string_view field) {
     if (ch != ' ') return false;
   return true;
 }
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The plain form of an Fw.d field: blanks, an optional sign, digits with at
 // most one point, blanks, and 1 to 15 digits in all. Returns false for every

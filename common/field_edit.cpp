@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "powers_of_ten.h"
+
 namespace velko {
 namespace {
 
@@ -45,7 +47,6 @@ bool increment_digits(std::string& digits) {
   return true;
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr std::uint64_t kIntegerPowersOfTen[] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 

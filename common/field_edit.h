@@ -15,17 +15,27 @@
 
 namespace velko {
 
-// Appends the field to out.
+// edit_integer, edit_real, edit_text
+//   Iw, Fw.d, Aw: appends the field to out (Aw: the text right-justified
+//   in w characters, or its first w characters when it is longer).
+// Returns: nothing; a value that does not fit gives w asterisks.
+// Ends the program: never.
 void edit_integer(std::string& out, std::int64_t value, int width);
 void edit_real(std::string& out, double value, int width, int decimals);
 void edit_text(std::string& out, std::string_view text, int width);
 
-// Fw.d always through the exact decimal expansion (printf with every digit of
-// the binary value). edit_real gives the same text, and takes a fast path of
-// plain double arithmetic when the value is clearly away from a rounding tie.
+// edit_real_exact
+//   Fw.d always through the exact decimal expansion (printf with every digit
+//   of the binary value), appended to out. edit_real gives the same text, and
+//   takes a fast path of plain double arithmetic when the value is clearly
+//   away from a rounding tie.
+// Returns: nothing.
+// Ends the program: never.
 void edit_real_exact(std::string& out, double value, int width, int decimals);
 
-// The field alone, for tests and single uses.
+// edit_real, edit_integer (returning the field)
+// Returns: the field alone, for tests and single uses.
+// Ends the program: never.
 std::string edit_real(double value, int width, int decimals);
 std::string edit_integer(std::int64_t value, int width);
 

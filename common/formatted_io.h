@@ -24,18 +24,30 @@
 
 namespace velko {
 
-// The records that one formatted write produces (always at least one).
+// format_records
+//   Applies the layout to the values by the output rules above.
+// Returns: the records that one formatted write produces (always at least
+//   one).
+// Ends the program: never (a value that does not suit its field is written
+//   as asterisks).
 std::vector<std::string> format_records(const Layout& layout,
                                         std::span<const OutValue> values);
 
-// A formatted write that makes one record, formatted into record (its storage
-// reused, so that a loop writing many records allocates nothing). The values
-// must all fit in that one record.
+// format_record
+//   A formatted write that makes one record, formatted into record (its
+//   storage reused, so that a loop writing many records allocates nothing).
+//   The values must all fit in that one record.
+// Returns: nothing; the record in record.
+// Ends the program: never.
 void format_record(std::string& record, const Layout& layout, std::span<const OutValue> values);
 
-// Reads the targets from records taken from supply. Returns Done, EndOfFile
-// (no record where one was needed) or Error (a field that does not suit its
-// target); on a failure, fills failure.
+// read_formatted_records
+//   Reads the targets from records taken from supply, by the input rules
+//   above.
+// Returns: Done; EndOfFile (no record where one was needed) or Error (a
+//   field that does not suit its target); on a failure, failure holds the
+//   situation and the record. The caller reports.
+// Ends the program: never.
 Outcome read_formatted_records(const Layout& layout, std::span<const InTarget> targets,
                                RecordSupply& supply, ReadFailure& failure);
 

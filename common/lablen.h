@@ -16,17 +16,25 @@ namespace velko {
 // on, are 80-character texts (a longer record is cut, a shorter one padded).
 inline constexpr std::size_t kRecordTextLength = 80;
 
-// Positions (from 1) of the first and last non-blank character among the first
-// n characters of text. All blank: first = n + 1, last = 0. n <= 0: first = 1,
-// last = n. n must not exceed text.size() (checked: n is cut to the size).
+// first_last_nonblank
+//   Finds the first and last non-blank character among the first n
+//   characters of text. n must not exceed text.size() (checked: n is cut to
+//   the size).
+// Returns: in first and last their positions (from 1). All blank: first =
+//   n + 1, last = 0. n <= 0: first = 1, last = n.
+// Ends the program: never.
 void first_last_nonblank(std::string_view text, int n, int& first, int& last);
 
-// The used part of a text: the characters from first to last, empty when the
-// text is all blanks.
+// trimmed
+// Returns: the used part of a text, from its first to its last non-blank
+//   character (a view into text); empty when the text is all blanks.
+// Ends the program: never.
 std::string_view trimmed(std::string_view text);
 
-// A text of exactly n characters: s cut after n characters or padded with
-// blanks on the right.
+// fixed_text
+// Returns: a text of exactly n characters: s cut after n characters or
+//   padded with blanks on the right.
+// Ends the program: never.
 std::string fixed_text(std::string_view s, std::size_t n);
 
 }  // namespace velko

@@ -42,17 +42,32 @@ struct FlatField {
 
 class Layout {
  public:
+  // Layout
+  //   Parses the notation, e.g. "(I4, F7.1, 1X, A21)".
+  // Ends the program: never; a notation that cannot be parsed (a programming
+  //   error) throws std::invalid_argument.
   explicit Layout(std::string_view notation);
 
+  // The parsed layout. None of these ends the program.
+  //
+  // items
+  // Returns: the top-level items as written.
   const std::vector<LayoutItem>& items() const { return items_; }
-  // Index in items() where a new record starts when the layout is used up and
-  // values remain: the last top-level group, or 0 when there is none.
+  // reversion_index
+  // Returns: the index in items() where a new record starts when the layout
+  //   is used up and values remain: the last top-level group, or 0 when there
+  //   is none.
   std::size_t reversion_index() const { return reversion_index_; }
-  // True when the layout holds at least one field that takes a value.
+  // has_value_field
+  // Returns: true when the layout holds at least one field that takes a
+  //   value.
   bool has_value_field() const { return has_value_field_; }
+  // notation
+  // Returns: the notation the layout was parsed from.
   const std::string& notation() const { return notation_; }
-  // The fields in order, repeats expanded, and the position in that sequence
-  // where a new record starts on reversion.
+  // flat, flat_reversion
+  // Returns: the fields in order, repeats expanded, and the position in that
+  //   sequence where a new record starts on reversion.
   const std::vector<FlatField>& flat() const { return flat_; }
   std::size_t flat_reversion() const { return flat_reversion_; }
 

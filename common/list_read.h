@@ -20,6 +20,14 @@
 
 namespace velko {
 
+// read_list_records
+//   Reads the targets in free format from the records of supply, by the
+//   rules above.
+// Returns: Done; EndOfFile when the data end before every target has a value
+//   (or a null); Error on a value that does not suit its target
+//   (failure.error Conversion) or a broken record (ListSyntax). On a failure,
+//   failure holds the situation and the record being read. The caller reports.
+// Ends the program: never.
 Outcome read_list_records(std::span<const InTarget> targets, RecordSupply& supply,
                           ReadFailure& failure);
 

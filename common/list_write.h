@@ -14,9 +14,15 @@
 
 namespace velko {
 
+// list_record
+// Returns: the free-format record of the values.
+// Ends the program: never.
 std::string list_record(std::span<const OutValue> values);
 
-// The free-format form of one real, without the blank before it.
+// list_real
+// Returns: the free-format form of one real, without the blank before it;
+//   single_precision: the shortest digits that read back to the same float.
+// Ends the program: never.
 std::string list_real(double value, bool single_precision);
 
 }  // namespace velko

@@ -17,7 +17,10 @@ enum class Outcome { Done, EndOfFile, Error };
 // its error path at end of file too.
 enum class Handled { Nothing, EndOfFile, Errors };
 
-// True when an outcome must be returned to a caller that handles `handled`.
+// outcome_is_handled
+// Returns: true when an outcome must be returned to a caller that handles
+//   `handled`; false when the read must end the program with the report.
+// Ends the program: never.
 constexpr bool outcome_is_handled(Outcome outcome, Handled handled) {
   switch (outcome) {
     case Outcome::Done: return true;

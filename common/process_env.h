@@ -8,15 +8,22 @@
 
 namespace velko {
 
-// Keeps argc/argv for argument_text; called once from main.
+// set_arguments
+//   Keeps argc/argv for argument_text; called once from main.
+// Returns: nothing.
+// Ends the program: never.
 void set_arguments(int argc, char** argv);
 
-// Argument k (from 1) as a text of n characters: left-justified, blank-padded,
-// cut to n. An argument not given arrives as n blanks.
+// argument_text
+// Returns: argument k (from 1) as a text of n characters: left-justified,
+//   blank-padded, cut to n. An argument not given arrives as n blanks.
+// Ends the program: never.
 std::string argument_text(int k, std::size_t n = 80);
 
-// The value of an environment variable as a text of n characters; all blanks
-// when the variable is not set.
+// environment_text
+// Returns: the value of an environment variable as a text of n characters;
+//   all blanks when the variable is not set.
+// Ends the program: never.
 std::string environment_text(const char* name, std::size_t n = 80);
 
 // How a program that was run ended.
@@ -29,13 +36,19 @@ struct RunResult {
   int signal = 0;            // the signal that ended it, when not exited
 };
 
-// Runs a program with an argument vector and no shell, and waits for it.
-// A program name without "/" is looked up through PATH. args excludes the
-// program name (argv[0] is program). A signal that would end this program
-// (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM) arriving while
-// the program runs is passed on to it; once it has ended, the signal takes
-// effect here as it would have (the termination handlers clean up and end
-// the process), so no started program is left running behind.
+// run_program
+//   Runs a program with an argument vector and no shell, and waits for it.
+//   A program name without "/" is looked up through PATH. args excludes the
+//   program name (argv[0] is program). An ending signal (program_end.h)
+//   arriving while the program runs is passed on to it; once it has ended,
+//   the signal takes effect here as it would have (the termination handlers
+//   clean up and end the process), so no started program is left running
+//   behind.
+// Returns: how the program ended: started false with the errno when it could
+//   not be started or waited for; else its exit status or the signal that
+//   ended it.
+// Ends the program: never itself; an ending signal meanwhile ends it after
+//   the program has ended.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace velko

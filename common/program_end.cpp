@@ -35,14 +35,11 @@ void run_exit_hooks() noexcept {
   if (auto hook = g_terminal_restore) hook();
 }
 
-// The signals whose default action ends the process (other than those that
-// report a fault of the program itself).
+// The ending signals as a set: kEndingSignals and the real-time signals.
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM,
-                            SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGSTKFLT})
-    sigaddset(&set, signal_number);
+  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     sigaddset(&set, signal_number);
   return set;

@@ -16,8 +16,12 @@
 
 namespace velko {
 
-// Free-format read of the targets from the text alone. Running out of values
-// in the text is an end-of-file failure; either failure ends the program.
+// decode_list_or_stop
+//   Free-format read of the targets from the text alone.
+// Returns: nothing; every target read.
+// Ends the program: with the record layer's report (status 2) naming the
+//   origin's file, unit, record number and the text, when a value cannot be
+//   decoded or the text runs out of values (end of file).
 void decode_list_or_stop(std::string_view text, std::span<const InTarget> targets,
                          const RecordOrigin& origin);
 inline void decode_list_or_stop(std::string_view text, std::initializer_list<InTarget> targets,
@@ -25,8 +29,13 @@ inline void decode_list_or_stop(std::string_view text, std::initializer_list<InT
   decode_list_or_stop(text, std::span<const InTarget>(targets.begin(), targets.size()), origin);
 }
 
-// Formatted read of the targets from the text; the text is read as if padded
-// with blanks to the length the layout needs.
+// decode_formatted_or_stop
+//   Formatted read of the targets from the text; the text is read as if
+//   padded with blanks to the length the layout needs.
+// Returns: nothing; every target read.
+// Ends the program: with the record layer's report (status 2) naming the
+//   origin's file, unit, record number and the text, when a field cannot be
+//   decoded or the layout needs a second record.
 void decode_formatted_or_stop(std::string_view text, const Layout& layout,
                               std::span<const InTarget> targets, const RecordOrigin& origin);
 inline void decode_formatted_or_stop(std::string_view text, const Layout& layout,

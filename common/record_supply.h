@@ -14,6 +14,10 @@ namespace velko {
 class RecordSupply {
  public:
   virtual ~RecordSupply() = default;
+  // next
+  //   Takes the next record; the view stays valid until the next call.
+  // Returns: true with a record; false at the end of the data.
+  // Ends the program: never.
   virtual bool next(std::string_view& record) = 0;
 };
 

@@ -19,10 +19,15 @@
 
 namespace velko {
 
-// The message of one situation, e.g. "input conversion error".
+// io_error_message
+// Returns: the message of one situation, e.g. "input conversion error".
+// Ends the program: never.
 std::string_view io_error_message(IoError error);
 
-// The first report line: "Fatal error: <message>, unit <u>, file <name>".
+// io_report_line
+// Returns: the first report line, "Fatal error: <message>, unit <u>, file
+//   <name>", without a line end.
+// Ends the program: never.
 std::string io_report_line(IoError error, int unit, std::string_view file);
 
 // Where the failure was met. record_number counts from 1; 0 means no record
@@ -48,22 +53,34 @@ struct FailureReason {
   std::string_view note;
 };
 
-// The reason line without its indent, e.g. "HD.obs: No space left on device";
-// empty when the reason holds nothing.
+// reason_text
+// Returns: the reason line without its indent, e.g. "HD.obs: No space left
+//   on device"; empty when the reason holds nothing.
+// Ends the program: never.
 std::string reason_text(const FailureReason& reason, std::string_view file);
 
-// The whole report as written, every line ended by a line feed.
+// io_report
+// Returns: the whole report as io_fatal writes it, every line ended by a
+//   line feed.
+// Ends the program: never.
 std::string io_report(IoError error, int unit, std::string_view file, const RecordPlace& place,
                       const FailureReason& reason);
 
-// Writes the report, removes unfinished output files, restores the terminal,
-// and exits with kExitRecordFailure.
+// io_fatal
+//   Writes the report on standard error (console records flushed first),
+//   removes unfinished output files and restores the terminal.
+// Returns: never.
+// Ends the program: always, with kExitRecordFailure (2), through the
+//   program-end handler when one is set (program_end.h).
 [[noreturn]] void io_fatal(IoError error, int unit, std::string_view file,
                            const RecordPlace& place = {}, const FailureReason& reason = {});
 
-// A warning: one line "Warning: <message>" on standard error for something the
-// program passes over and goes on; the console records written so far are
-// flushed first, so that it appears in its place among them.
+// warn
+//   A warning: one line "Warning: <message>" on standard error for something
+//   the program passes over and goes on; the console records written so far
+//   are flushed first, so that it appears in its place among them.
+// Returns: nothing.
+// Ends the program: never.
 void warn(std::string_view message);
 
 }  // namespace velko

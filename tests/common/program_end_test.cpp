@@ -2,6 +2,12 @@
 // outcome instead of the end of its process.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
 #include "outcome.h"
 #include "program_end.h"
 #include "record_reader.h"
@@ -46,6 +52,31 @@ TEST_F(ProgramEndHandlerTest, StopAndReportReachTheHandlerWithTheirStatus) {
 TEST(ProgramEndDefault, WithoutAHandlerTheProcessEnds) {
   velko::set_program_end_handler(nullptr);
   EXPECT_EXIT(velko::stop_program(3), ::testing::ExitedWithCode(3), "");
+}
+
+// Every ending signal gets the cleanup handler, and one that the process
+// was started with ignored stays ignored. In a child, so that this process
+// keeps its own signal actions.
+TEST(TerminationHandlers, EveryEndingSignalIsCaughtUnlessItWasIgnored) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGUSR2, SIG_IGN);
+        velko::install_termination_handlers();
+        std::vector<int> signals(std::begin(velko::kEndingSignals), std::end(velko::kEndingSignals));
+        for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) signals.push_back(n);
+        int wrong = 0;
+        for (int n : signals) {
+          struct sigaction action {};
+          sigaction(n, nullptr, &action);
+          const bool caught = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+          if (caught != (n != SIGUSR2)) {
+            std::fprintf(stderr, "signal %d\n", n);
+            ++wrong;
+          }
+        }
+        std::exit(wrong == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

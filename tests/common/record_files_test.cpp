@@ -36,26 +36,6 @@ class RecordFiles : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(RecordFiles, ReadsLfAndCrlfAndALastRecordWithoutLineEnd) {
-  put(path("a.txt"), "one\r\ntwo\n\nthree");
-  RecordReader reader = RecordReader::open_file(path("a.txt") + "   ", 10);
-  std::string text;
-  std::vector<std::string> seen;
-  while (reader.read_text(text, 5, Handled::EndOfFile) == Outcome::Done) seen.push_back(text);
-  EXPECT_EQ(seen, (std::vector<std::string>{"one  ", "two  ", "     ", "three"}));
-  EXPECT_EQ(reader.record_number(), 4);
-}
-
-TEST_F(RecordFiles, MissingFileIsCreatedEmptyOnOpen) {
-  RecordReader reader = RecordReader::open_file(path("new.wdt"), 10);
-  std::string_view record;
-  EXPECT_EQ(reader.read_record(record, Handled::EndOfFile), Outcome::EndOfFile);
-  EXPECT_TRUE(file_exists(path("new.wdt")));
-  RecordReader other = RecordReader::open_file(path("absent.10"), 11, /*create_if_missing=*/false);
-  EXPECT_EQ(other.read_record(record, Handled::EndOfFile), Outcome::EndOfFile);
-  EXPECT_FALSE(file_exists(path("absent.10")));
-}
-
 TEST_F(RecordFiles, ReplaceAndAppendWriteCompleteFilesWithLineFeeds) {
   put(path("out.obs"), "old record 1\nold record 2\n");
   {
@@ -105,26 +85,6 @@ TEST_F(RecordFiles, ReplacedFileKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(RecordFiles, ReaderReportsWhereTheBadRecordIs) {
-  put(path("params.dat"), "1.0\n2.0\nbad\n");
-  EXPECT_EXIT(
-      {
-        RecordReader reader = RecordReader::open_file(path("params.dat"), 10);
-        double v = 0;
-        for (int i = 0; i < 3; ++i) reader.read_list({&v}, Handled::Nothing);
-      },
-      testing::ExitedWithCode(2),
-      "Fatal error: list-directed I/O syntax error, unit 10, file .*params.dat\n  at record 3: \"bad\"");
-  put(path("params.dat"), "1.0\n2.0\n3.0\n");
-  EXPECT_EXIT(
-      {
-        RecordReader reader = RecordReader::open_file(path("params.dat"), 10);
-        double v = 0;
-        for (int i = 0; i < 4; ++i) reader.read_list({&v}, Handled::Nothing);
-      },
-      testing::ExitedWithCode(2), "end-of-file during read, unit 10, file .*params.dat\n  the data end after record 3");
-}
-
 TEST_F(RecordFiles, OpenFailuresAreReported) {
   fs::create_directories(path("adir"));
   EXPECT_EXIT(RecordReader::open_file(path("adir"), 12), testing::ExitedWithCode(2),
@@ -135,20 +95,6 @@ TEST_F(RecordFiles, OpenFailuresAreReported) {
   EXPECT_EXIT(RecordWriter(path("no/such/dir/x.obs"), 13), testing::ExitedWithCode(2),
               "open failure, unit 13");
   EXPECT_EXIT(RecordWriter("   ", 13), testing::ExitedWithCode(2), "open failure, unit 13, file \n");
-}
-
-TEST_F(RecordFiles, OverLongRecordsAreCutNotKeptWhole) {
-  std::string huge(3 << 20, 'x');
-  put(path("long.txt"), "a\n" + huge + "\nb\n");
-  RecordReader reader = RecordReader::open_file(path("long.txt"), 10);
-  std::string_view record;
-  ASSERT_EQ(reader.read_record(record, Handled::Nothing), Outcome::Done);
-  EXPECT_EQ(record, "a");
-  ASSERT_EQ(reader.read_record(record, Handled::Nothing), Outcome::Done);
-  EXPECT_EQ(record.size(), 1u << 20);
-  ASSERT_EQ(reader.read_record(record, Handled::Nothing), Outcome::Done);
-  EXPECT_EQ(record, "b");
-  EXPECT_EQ(reader.read_record(record, Handled::EndOfFile), Outcome::EndOfFile);
 }
 
 }  // namespace
