@@ -23,6 +23,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "gf_record.h"
+
 namespace wavepick {
 
 // Tells, for the six characters of a well-formed species field, whether the
@@ -66,16 +68,75 @@ class GfSpeciesFilter {
   std::array<Entry, 256> entries_{};
 };
 
+// A numeric field of a record that the fast pass took as sure (see above:
+// blanks, at most a leading sign, digits, the point in its column, digits
+// and blanks) as the exact decimal it holds: blanks count for nothing, as in
+// every Fw.d field, so its digits read as one integer, divided by ten to the
+// number of digits after the point, with the sign. The integer has fewer than
+// 16 digits and the power of ten is exact, so the one division of value()
+// rounds exactly as the exact decode does.
+struct SureDecimal {
+  std::uint64_t digits = 0;
+  int scale = 0;  // digits after the point
+  bool negative = false;
+
+  double value() const {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude =
+        static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(scale)];
+    return negative ? -magnitude : magnitude;
+  }
+};
+
+// Every character is looked at the same way, without a branch that depends
+// on it (the lengths of the numbers vary from record to record).
+template <const GfColumn& Column>
+inline SureDecimal sure_field(const char* record) {
+  constexpr std::size_t kPoint =
+      Column.start + Column.width - static_cast<std::size_t>(Column.decimals) - 1;
+  constexpr std::size_t kEnd = Column.start + Column.width;
+  std::uint64_t digits = 0;
+  unsigned negative = 0;
+#pragma GCC unroll 16
+  for (std::size_t c = Column.start; c < kPoint; ++c) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(record[c])) - '0';
+    digits = digit < 10 ? digits * 10 + digit : digits;
+    negative |= static_cast<unsigned>(record[c] == '-');
+  }
+  unsigned decimals = 0;
+#pragma GCC unroll 16
+  for (std::size_t c = kPoint + 1; c < kEnd; ++c) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(record[c])) - '0';
+    digits = digit < 10 ? digits * 10 + digit : digits;
+    decimals += static_cast<unsigned>(digit < 10);
+  }
+  return {digits, static_cast<int>(decimals), negative != 0};
+}
+
+constexpr bool sure_fields_convert_exactly() {
+  for (const GfColumn& column : kGfNumericColumns) {
+    if (column.width > 16) return false;  // at most 15 digits besides the point
+  }
+  return true;
+}
+static_assert(sure_fields_convert_exactly(), "a sure field's digits stay below 2^53");
+
 enum class GfScanStop {
   NotSure,    // the next record is to be read the exact way
   NeedBytes,  // the bytes at hand end before the next record can be judged
   Budget,     // as many records as asked for were taken
+  Wanted,     // the next record is a sure line record of the wanted species
 };
 
 struct GfScan {
   std::size_t bytes = 0;  // taken, up to and including the last line feed taken
   long records = 0;       // taken
   GfScanStop stop = GfScanStop::NotSure;
+  // With Wanted: the next record's bytes, up to and including its line feed.
+  // Every numeric field of it has the sure form, so it decodes; the caller
+  // converts what it needs and takes the record itself.
+  std::size_t wanted_bytes = 0;
 };
 
 // Takes records from the start of bytes (which starts at a record), at most

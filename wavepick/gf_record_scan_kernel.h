@@ -212,7 +212,8 @@ GfScan scan_kernel(std::string_view bytes, long budget, GfSpeciesFilter& filter)
     // comment.
     const bool line = (first_marks & digits & kSureForm.first_field) != 0;
     if (line && filter.wanted(record + kSpecies.start)) {
-      scan.stop = GfScanStop::NotSure;
+      scan.stop = GfScanStop::Wanted;
+      scan.wanted_bytes = static_cast<std::size_t>(line_end + 1 - record);
       break;
     }
     record = line_end + 1;
