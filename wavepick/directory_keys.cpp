@@ -48,10 +48,4 @@ bool velko_is_set() {
   return !velko::trimmed(velko::environment_text("VELKO", kDirectoryPathLength)).empty();
 }
 
-int IFNUM(std::string_view text) {
-  if (text.empty()) return 0;
-  const char c = text.front();
-  return (c >= '0' && c <= '9') ? 1 : 0;
-}
-
 }  // namespace wavepick

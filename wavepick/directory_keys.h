@@ -24,7 +24,12 @@ std::string RETENV(std::string_view key);
 bool velko_is_set();
 
 // 1 when the first character of text is one of the digits, otherwise 0 (also
-// for an empty text).
-int IFNUM(std::string_view text);
+// for an empty text). Inline: the line set's fast pass asks it once a record
+// (gf_record.h, the comment rule of the gf files).
+inline int IFNUM(std::string_view text) {
+  if (text.empty()) return 0;
+  const char c = text.front();
+  return (c >= '0' && c <= '9') ? 1 : 0;
+}
 
 }  // namespace wavepick

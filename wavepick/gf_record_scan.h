@@ -3,8 +3,16 @@
 // vector instructions, finds the record's line end in the same pass, and
 // takes (passes over) the records that it is sure the exact decode would pass
 // over: comments, and line records whose every numeric field is well formed
-// and whose species is not the wanted one. It stops at the first record it is
-// not sure of, which the caller then reads and decodes the exact way.
+// and whose species is not the wanted one. It stops at a sure line record of
+// the wanted species, which the caller converts from its digits (sure_field
+// below), and at the first record it is not sure of, which the caller then
+// reads and decodes the exact way.
+//
+// That it gives what the exact decode gives is tested in
+// tests/wavepick/gf_record_scan_test.cpp (every column replaced by every
+// character class, number forms of each field, random edits, window and file
+// ends, real slices) and fuzzed by tests/fuzz/fuzz_gf_scan.cpp, both through
+// tests/wavepick/gf_scan_ways.h.
 //
 // A record is sure when it ends in a line feed past the numeric columns and
 // each numeric field has the form that the suite's programs write: the point
@@ -47,6 +55,15 @@ class GfSpeciesFilter {
       }
     }
     key |= kFilled;
+    // The entry is the top byte of the key times 2^64 divided by the golden
+    // ratio (Fibonacci hashing): every byte of the key moves that byte, so
+    // the few species texts of a slice spread over the 256 entries. For
+    // " 26.00" the key is 0x800030302e363220 (the bytes in reverse, and the
+    // filled bit), the product 0xf3f0e1fe67f99ca0 and the entry 0xf3 = 243;
+    // " 26.01" (key 0x800031302e363220) differs in one byte and gives
+    // 0x3e6cf6fe67f99ca0, entry 62: its low bytes are those of " 26.00",
+    // which is why the top byte is taken. Two texts that share an entry only
+    // cost a new decision: the entry keeps the whole key it answers for.
     Entry& entry = entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56)];
     if (entry.key != key) {
       entry.key = key;

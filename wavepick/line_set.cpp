@@ -130,10 +130,7 @@ int last_gf_file(double lambda2_nm) {
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what,
                               double cod) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
-  const std::size_t first = record.find_first_not_of(' ');
-  if (first == std::string_view::npos || IFNUM(record.substr(first)) == 0) {
-    return GfRecordKind::Comment;
-  }
+  if (!gf_record_is_line(record)) return GfRecordKind::Comment;
   // A short record reads as if padded with blanks.
   char padded[kGfLineFieldsEnd];
   if (record.size() < kGfLineFieldsEnd) {
