@@ -106,8 +106,9 @@ struct SureDecimal {
   }
 };
 
-// Every character is looked at the same way, without a branch that depends
-// on it (the lengths of the numbers vary from record to record).
+// The field Column of a sure record as its exact decimal. Every character is
+// looked at the same way, without a branch that depends on it (the lengths
+// of the numbers vary from record to record).
 template <const GfColumn& Column>
 inline SureDecimal sure_field(const char* record) {
   constexpr std::size_t kPoint =

@@ -210,10 +210,11 @@ void write_line_record(const GfLine& line, const SureLineDecimals* decimals,
     velko::format_record(record, chosen, values);
     return;
   }
+  static constexpr SureDecimal kZero{};  // the equivalent width's place holds exactly 0
   const SureDecimal* const exact[kFields] = {
       &decimals->species,         &decimals->wavelength_angstrom, nullptr,
       &decimals->log_gf,          &decimals->gamma_radiative,     &decimals->gamma_stark,
-      &decimals->gamma_van_der_waals, nullptr,
+      &decimals->gamma_van_der_waals, &kZero,
   };
   // The fields one after the other, each written in its place.
   std::size_t width = 0;
