@@ -17,9 +17,10 @@
 //    is read and checked and the later stages have nothing to do. Elapsed and
 //    processor time (user + system, the program's and the `width` it waits
 //    for) and the program's peak resident memory.
-// 2. The line-set stage alone, in this process, keeping the Fe I lines of
-//    500.05-509.95 nm (one record in eight): the stage with lines to convert
-//    and write.
+// 2. The line-set stage alone, in this process, over the same range
+//    (500.1-504.9 nm) twice: with species 99.99, so that nothing is kept,
+//    and with 26.00, so that the Fe I lines of the range (one record in
+//    eight, half of the slice) are converted and written to lines.tmp.
 //
 // The machine's load average is printed before and after: on a busy machine
 // the processor-time ratio is the steadier one. The program's elapsed time
@@ -262,18 +263,27 @@ int main(int argc, char** argv) {
   }
   const long candidates = count_lines(run_dir / "lines.tmp");
 
-  // 2. The line-set stage in this process, alternating with wc -l.
-  wavepick::RunParameters parameters;
-  parameters.w1 = 5000.5;
-  parameters.w2 = 5099.5;
-  parameters.cod = 26.00;
-  time_line_set(parameters, run_dir);
-  Series wc_stage, stage;
-  for (int run = 0; run < runs; ++run) {
-    wc_stage.runs.push_back(time_program(wc_run, run_dir, errors));
-    stage.runs.push_back(time_line_set(parameters, run_dir));
+  // 2. The line-set stage in this process, nothing kept and Fe I kept, each
+  // alternating with wc -l.
+  struct StageCase {
+    const char* name;
+    double cod;
+    Series wc, stage;
+    long kept = 0;
+  };
+  StageCase cases[] = {{"nothing kept", 99.99, {}, {}}, {"Fe I kept", 26.00, {}, {}}};
+  for (StageCase& c : cases) {
+    wavepick::RunParameters parameters;
+    parameters.w1 = 5001.0;
+    parameters.w2 = 5049.0;
+    parameters.cod = c.cod;
+    time_line_set(parameters, run_dir);
+    for (int run = 0; run < runs; ++run) {
+      c.wc.runs.push_back(time_program(wc_run, run_dir, errors));
+      c.stage.runs.push_back(time_line_set(parameters, run_dir));
+    }
+    c.kept = count_lines(run_dir / "lines.tmp");
   }
-  const long kept = count_lines(run_dir / "lines.tmp");
   print_load("after ");
 
   const auto bytes = fs::file_size(slice);
@@ -287,10 +297,12 @@ int main(int argc, char** argv) {
   print_ratio("ratio", program, wc_whole);
   std::printf("peak memory      %.1f MB (wavepick's largest resident set)\n",
               static_cast<double>(program.peak_kb()) / 1024.0);
-  std::printf("2. line-set stage in this process, Fe I kept (%ld lines)\n", kept);
-  print_series("wc -l", wc_stage);
-  print_series("line-set stage", stage);
-  print_ratio("ratio", stage, wc_stage);
+  for (const StageCase& c : cases) {
+    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.cod, c.kept);
+    print_series("wc -l", c.wc);
+    print_series("line-set stage", c.stage);
+    print_ratio("ratio", c.stage, c.wc);
+  }
   fs::remove_all(root);
   return 0;
 }

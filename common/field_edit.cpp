@@ -1,9 +1,11 @@
 // Output edits of single fields.
 #include "field_edit.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "powers_of_ten.h"
@@ -47,14 +49,99 @@ bool increment_digits(std::string& digits) {
   return true;
 }
 
-constexpr std::uint64_t kIntegerPowersOfTen[] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000};
+// An exact decimal is edited from its digits while their count, with the
+// zeros the field's decimals add, stays below this: there the nearest double,
+// and that double times ten, lie within less than half a unit of the last
+// decimal of the exact number, so they round to its digits.
+constexpr std::uint64_t kDecimalUnitsLimit = std::uint64_t{1} << 50;
+// The largest digits that, with k zeros added, stay below that limit.
+constexpr std::array<std::uint64_t, 16> kLargestDigitsWithZeros = [] {
+  std::array<std::uint64_t, 16> largest{};
+  for (std::size_t k = 0; k < largest.size(); ++k) {
+    largest[k] = (kDecimalUnitsLimit - 1) / kIntegerPowersOfTen[k];
+  }
+  return largest;
+}();
 
 // Scaled values stay below 2^40, where the product |value| * 10^d is off the
 // exact one by less than 1.3e-4; a fraction part at least this far from one
 // half therefore rounds the same way as the exact decimal expansion.
 constexpr double kScaledLimit = 1099511627776.0;  // 2^40
 constexpr double kTieMargin = 1.0e-3;
+
+// "00" to "99": the digits of a unit count are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the Fw.d field of the number units / 10^decimals (units below
+// 10^16) into the width characters at field, with a minus sign when negative
+// (also for zero, as the exact way writes it): blanks, the sign, the integer
+// digits (or a zero when there is room: a minus sign in the last free column
+// wins over that zero), the point, the decimals. Returns false when the field
+// is too narrow (asterisks, which the exact way writes); its characters are
+// then left to the caller.
+bool write_units(char* field, bool negative, std::uint64_t units, int width, int decimals) {
+  const int sign_width = negative ? 1 : 0;
+  const int room = width - decimals - 1 - sign_width;  // for integer digits
+  if (room < 0) return false;
+  // From the right end, two digits at a time.
+  char* at = field + width;
+  int left = decimals;
+  for (; left >= 2; left -= 2) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (left == 1) {
+    *--at = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  *--at = '.';
+  if (room < 16 && units >= kIntegerPowersOfTen[room]) return false;
+  const bool leading_zero = units == 0 && room >= 1;
+  for (; units >= 100; units /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (units % 100), 2);
+  }
+  if (units >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * units, 2);
+  } else if (units > 0) {
+    *--at = static_cast<char>('0' + units);
+  }
+  if (leading_zero) *--at = '0';
+  if (negative) *--at = '-';
+  while (at > field) *--at = ' ';
+  return true;
+}
+
+// The same appended to out. The field is written in place (not built
+// elsewhere and copied: reading back bytes just stored one by one stalls).
+bool append_units(std::string& out, bool negative, std::uint64_t units, int width, int decimals) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width));  // nothing is read before it is written
+  if (write_units(out.data() + start, negative, units, width, decimals)) return true;
+  out.resize(start);
+  return false;
+}
 
 // The fast path of Fw.d: when the scaled value is far enough from a rounding
 // tie, ordinary double arithmetic decides the rounding exactly as the exact
@@ -65,45 +152,14 @@ bool try_fast_real(std::string& out, double value, int width, int decimals) {
   const double magnitude = std::fabs(value);
   const double scaled = magnitude * kPowersOfTen[decimals];
   if (!(scaled < kScaledLimit)) return false;  // also NaN
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  // Below 2^40 the conversion cuts the fraction off, as floor would.
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) < kTieMargin) return false;
-  const auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
   const bool negative = std::signbit(value);
   if (units == 0 && negative) return false;  // the record layer keeps "-0.0"
-
-  const std::uint64_t scale = kIntegerPowersOfTen[decimals];
-  const std::uint64_t integer_part = units / scale;
-  std::uint64_t fraction_part = units % scale;
-
-  char body[48];
-  int length = 0;
-  if (integer_part > 0) {
-    char digits[24];
-    int count = 0;
-    for (std::uint64_t rest = integer_part; rest > 0; rest /= 10) {
-      digits[count++] = static_cast<char>('0' + rest % 10);
-    }
-    while (count > 0) body[length++] = digits[--count];
-  }
-  body[length++] = '.';
-  for (int k = decimals - 1; k >= 0; --k) {
-    body[length + k] = static_cast<char>('0' + fraction_part % 10);
-    fraction_part /= 10;
-  }
-  length += decimals;
-
-  const int sign_width = negative ? 1 : 0;
-  // Without integer digits a zero stands before the point if there is room;
-  // a minus sign in the last free column wins over that zero.
-  const bool leading_zero = integer_part == 0 && length + sign_width + 1 <= width;
-  const int used = length + sign_width + (leading_zero ? 1 : 0);
-  if (used > width) return false;  // asterisks: the record layer writes them
-  out.append(static_cast<std::size_t>(width - used), ' ');
-  if (negative) out.push_back('-');
-  if (leading_zero) out.push_back('0');
-  out.append(body, static_cast<std::size_t>(length));
-  return true;
+  return append_units(out, negative, units, width, decimals);
 }
 
 }  // namespace
@@ -120,6 +176,14 @@ void edit_integer(std::string& out, std::int64_t value, int width) {
 
 void edit_real(std::string& out, double value, int width, int decimals) {
   if (!try_fast_real(out, value, width, decimals)) edit_real_exact(out, value, width, decimals);
+}
+
+bool edit_decimal(char* field, bool negative, std::uint64_t digits, int scale, int width,
+                  int decimals) {
+  if (scale < 0 || decimals < scale || decimals > 15 || width <= 0) return false;
+  const auto zeros = static_cast<std::size_t>(decimals - scale);
+  if (digits > kLargestDigitsWithZeros[zeros]) return false;
+  return write_units(field, negative, digits * kIntegerPowersOfTen[zeros], width, decimals);
 }
 
 void edit_real_exact(std::string& out, double value, int width, int decimals) {

@@ -33,6 +33,20 @@ void edit_text(std::string& out, std::string_view text, int width);
 // Ends the program: never.
 void edit_real_exact(std::string& out, double value, int width, int decimals);
 
+// edit_decimal
+//   Fw.d of the exact decimal number (negative ? -1 : 1) * digits / 10^scale
+//   whose decimals fit the field's (scale <= decimals), with digits *
+//   10^(decimals - scale) below 2^50, written into the width characters at
+//   field: the text that edit_real gives for the double nearest to that
+//   number, and for ten times the double nearest to a tenth of it, as both lie
+//   well within half a unit of the field's last decimal from it (a negative
+//   zero keeps its sign).
+// Returns: false outside those bounds and for asterisks; the caller then
+//   edits the value into the field.
+// Ends the program: never.
+bool edit_decimal(char* field, bool negative, std::uint64_t digits, int scale, int width,
+                  int decimals);
+
 // edit_real, edit_integer (returning the field)
 // Returns: the field alone, for tests and single uses.
 // Ends the program: never.

@@ -48,8 +48,4 @@ bool velko_is_set() {
   return !velko::trimmed(velko::environment_text("VELKO", kDirectoryPathLength)).empty();
 }
 
-bool starts_with_digit(std::string_view text) {
-  return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
-
 }  // namespace wavepick

@@ -24,7 +24,10 @@ std::string suite_directory(std::string_view key);
 bool velko_is_set();
 
 // True when the first character of text is one of the digits (false for an
-// empty text).
-bool starts_with_digit(std::string_view text);
+// empty text). Inline: the line set's fast pass asks it once a record
+// (gf_record.h, the comment rule of the gf files).
+inline bool starts_with_digit(std::string_view text) {
+  return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
 
 }  // namespace wavepick

@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
+
+#include "directory_keys.h"
 
 namespace wavepick {
 
@@ -38,6 +41,20 @@ inline constexpr std::array<GfColumn, 10> kGfNumericColumns = {
     kWavelength, kLogGf,  kSpecies,        kEnergy1,    kJ1,
     kEnergy2,    kJ2,     kGammaRadiative, kGammaStark, kGammaVanDerWaals,
 };
+
+// The comment rule of the gf files, the one definition that the exact decode
+// (line_set.cpp) and the fast pass (gf_record_scan_kernel.h) both use: a
+// record is a line record when the first non-blank character among its first
+// kGfRecordLength is a digit (starts_with_digit); any other record, an
+// empty or blank one too, is a comment.
+inline bool gf_lead_is_line(char first_non_blank) {
+  return starts_with_digit(std::string_view(&first_non_blank, 1));
+}
+
+inline bool gf_record_is_line(std::string_view record) {
+  const std::size_t first = record.substr(0, kGfRecordLength).find_first_not_of(' ');
+  return first != std::string_view::npos && gf_lead_is_line(record[first]);
+}
 
 // Species codes within this distance of the wanted code are kept (the
 // single-precision value of 0.001, widened).

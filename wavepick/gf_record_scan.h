@@ -3,8 +3,16 @@
 // vector instructions, finds the record's line end in the same pass, and
 // takes (passes over) the records that it is sure the exact decode would pass
 // over: comments, and line records whose every numeric field is well formed
-// and whose species is not the wanted one. It stops at the first record it is
-// not sure of, which the caller then reads and decodes the exact way.
+// and whose species is not the wanted one. It stops at a sure line record of
+// the wanted species, which the caller converts from its digits (sure_field
+// below), and at the first record it is not sure of, which the caller then
+// reads and decodes the exact way.
+//
+// That it gives what the exact decode gives is tested in
+// tests/wavepick/gf_record_scan_test.cpp (every column replaced by every
+// character class, number forms of each field, random edits, window and file
+// ends, real slices) and fuzzed by tests/fuzz/fuzz_gf_scan.cpp, both through
+// tests/wavepick/gf_scan_ways.h.
 //
 // A record is sure when it ends in a line feed past the numeric columns and
 // each numeric field has the form that the suite's programs write: the point
@@ -16,12 +24,16 @@
 // exact way.
 #pragma once
 
+#include "powers_of_ten.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "gf_record.h"
 
 namespace wavepick {
 
@@ -45,6 +57,15 @@ class GfSpeciesFilter {
       }
     }
     key |= kFilled;
+    // The entry is the top byte of the key times 2^64 divided by the golden
+    // ratio (Fibonacci hashing): every byte of the key moves that byte, so
+    // the few species texts of a slice spread over the 256 entries. For
+    // " 26.00" the key is 0x800030302e363220 (the bytes in reverse, and the
+    // filled bit), the product 0xf3f0e1fe67f99ca0 and the entry 0xf3 = 243;
+    // " 26.01" (key 0x800031302e363220) differs in one byte and gives
+    // 0x3e6cf6fe67f99ca0, entry 62: its low bytes are those of " 26.00",
+    // which is why the top byte is taken. Two texts that share an entry only
+    // cost a new decision: the entry keeps the whole key it answers for.
     Entry& entry = entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56)];
     if (entry.key != key) {
       entry.key = key;
@@ -66,16 +87,74 @@ class GfSpeciesFilter {
   std::array<Entry, 256> entries_{};
 };
 
+// A numeric field of a record that the fast pass took as sure (see above:
+// blanks, at most a leading sign, digits, the point in its column, digits
+// and blanks) as the exact decimal it holds: blanks count for nothing, as in
+// every Fw.d field, so its digits read as one integer, divided by ten to the
+// number of digits after the point, with the sign. The integer has fewer than
+// 16 digits and the power of ten is exact, so the one division of value()
+// rounds exactly as the exact decode does.
+struct SureDecimal {
+  std::uint64_t digits = 0;
+  int scale = 0;  // digits after the point
+  bool negative = false;
+
+  double value() const {
+    const double magnitude =
+        static_cast<double>(digits) / velko::kPowersOfTen[static_cast<std::size_t>(scale)];
+    return negative ? -magnitude : magnitude;
+  }
+};
+
+// The field Column of a sure record as its exact decimal. Every character is
+// looked at the same way, without a branch that depends on it (the lengths
+// of the numbers vary from record to record).
+template <const GfColumn& Column>
+inline SureDecimal sure_field(const char* record) {
+  constexpr std::size_t kPoint =
+      Column.start + Column.width - static_cast<std::size_t>(Column.decimals) - 1;
+  constexpr std::size_t kEnd = Column.start + Column.width;
+  std::uint64_t digits = 0;
+  unsigned negative = 0;
+#pragma GCC unroll 16
+  for (std::size_t c = Column.start; c < kPoint; ++c) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(record[c])) - '0';
+    digits = digit < 10 ? digits * 10 + digit : digits;
+    negative |= static_cast<unsigned>(record[c] == '-');
+  }
+  unsigned decimals = 0;
+#pragma GCC unroll 16
+  for (std::size_t c = kPoint + 1; c < kEnd; ++c) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(record[c])) - '0';
+    digits = digit < 10 ? digits * 10 + digit : digits;
+    decimals += static_cast<unsigned>(digit < 10);
+  }
+  return {digits, static_cast<int>(decimals), negative != 0};
+}
+
+constexpr bool sure_fields_convert_exactly() {
+  for (const GfColumn& column : kGfNumericColumns) {
+    if (column.width > 16) return false;  // at most 15 digits besides the point
+  }
+  return true;
+}
+static_assert(sure_fields_convert_exactly(), "a sure field's digits stay below 2^53");
+
 enum class GfScanStop {
   NotSure,    // the next record is to be read the exact way
   NeedBytes,  // the bytes at hand end before the next record can be judged
   Budget,     // as many records as asked for were taken
+  Wanted,     // the next record is a sure line record of the wanted species
 };
 
 struct GfScan {
   std::size_t bytes = 0;  // taken, up to and including the last line feed taken
   long records = 0;       // taken
   GfScanStop stop = GfScanStop::NotSure;
+  // With Wanted: the next record's bytes, up to and including its line feed.
+  // Every numeric field of it has the sure form, so it decodes; the caller
+  // converts what it needs and takes the record itself.
+  std::size_t wanted_bytes = 0;
 };
 
 // Takes records from the start of bytes (which starts at a record), at most

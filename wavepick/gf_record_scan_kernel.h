@@ -63,6 +63,9 @@ constexpr SureForm make_sure_form() {
 }
 
 constexpr bool sure_form_fits() {
+  // The first field lies within the record length the comment rule looks
+  // at, and within the low 64 columns (its marks are found in one word).
+  if (kWavelength.start + kWavelength.width > 64 || kWavelength.width > kGfRecordLength) return false;
   for (const GfColumn& field : kGfNumericColumns) {
     if (field.decimals < 1 || static_cast<std::size_t>(field.decimals) >= field.width ||
         field.start + field.width > kGfLineFieldsEnd)
@@ -178,6 +181,30 @@ GfScan scan_kernel(std::string_view bytes, long budget, GfSpeciesFilter& filter)
     // non-blank character of its field. The lowest of the digits, signs and
     // the point in each field is found by one subtraction: the field's first
     // column borrows up to it and no further, as every field holds its point.
+    //
+    // A worked example with 8 columns and two F4.1 fields, A in columns 0-3
+    // and B in columns 4-7, the text "-1.5 2.0" (bit c is column c, written
+    // with column 7 on the left):
+    //
+    //   column                     7 6 5 4   3 2 1 0
+    //   text                       0 . 2 _   5 . 1 -
+    //   marks (digits and signs
+    //   before the point, points)  0 1 1 0   0 1 1 1   = 0x67
+    //   field_start                0 0 0 1   0 0 0 1   = 0x11
+    //   marks - field_start        0 1 0 1   0 1 1 0   = 0x56
+    //   ~(marks - field_start)     1 0 1 0   1 0 0 1
+    //   first_marks = marks & ~()  0 0 1 0   0 0 0 1   = 0x21
+    //
+    // In A the lowest mark is the field's first column itself: the
+    // subtraction clears it and borrows nothing. In B the first column is a
+    // blank: the borrow runs up through the blanks to the lowest mark (the
+    // 2 in column 5), clears it and sets the blanks below it, which marks
+    // does not hold; the point stops it within the field. The sign in
+    // column 0 is a first mark, so signs & ~first_marks is 0 and the record
+    // is sure. Had B read "2-.0", its marks would be columns 4, 5 and 6, its
+    // first mark column 4, and the sign in column 5 would be left in
+    // signs & ~first_marks: not sure (the exact decode takes a sign after
+    // digits for an exponent, finds none in "2-.0" and reports the record).
     const ColumnBits digits = (ColumnBits{digit_words[1]} << 64) | digit_words[0];
     const ColumnBits signs = (ColumnBits{sign_words[1]} << 64) | sign_words[0];
     const ColumnBits marks = digits | signs | kSureForm.point;
@@ -208,11 +235,14 @@ GfScan scan_kernel(std::string_view bytes, long budget, GfSpeciesFilter& filter)
       break;
     }
     // The first non-blank character of the record is the first mark of its
-    // first field: a digit makes it a line record, a sign or the point a
-    // comment.
-    const bool line = (first_marks & digits & kSureForm.first_field) != 0;
+    // first field (before the point only blanks, digits and a sign may
+    // stand, and every field holds its point); the comment rule of the gf
+    // files (gf_record.h) tells from it whether the record is a line.
+    const auto first_field_marks = static_cast<std::uint64_t>(first_marks & kSureForm.first_field);
+    const bool line = gf_lead_is_line(record[__builtin_ctzll(first_field_marks)]);
     if (line && filter.wanted(record + kSpecies.start)) {
-      scan.stop = GfScanStop::NotSure;
+      scan.stop = GfScanStop::Wanted;
+      scan.wanted_bytes = static_cast<std::size_t>(line_end + 1 - record);
       break;
     }
     record = line_end + 1;

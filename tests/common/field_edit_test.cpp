@@ -99,13 +99,68 @@ TEST(RealEdit, FastPathGivesTheExactExpansionsText) {
   // expansion decides.
   for (int i = 0; i < 1000; ++i) values.push_back((2 * i + 1) / 2000.0);
   for (double value : values) {
-    for (int width : {4, 5, 6, 7, 9, 12}) {
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 9, 12}) {
       for (int decimals : {0, 1, 2, 3, 4}) {
         if (decimals >= width) continue;
         std::string exact;
         edit_real_exact(exact, value, width, decimals);
         ASSERT_EQ(edit_real(value, width, decimals), exact)
             << value << " F" << width << '.' << decimals;
+      }
+    }
+  }
+}
+
+TEST(RealEdit, ExactDecimalsGiveTheTextOfTheirNearestDouble) {
+  // A decimal read from a field of fewer decimals than the edit's, edited
+  // from its digits, against the edit of its nearest double and of ten times
+  // the double nearest to its tenth; zeros with and without a sign, ties of
+  // the field's next decimal out of reach, asterisks left to edit_real.
+  std::mt19937_64 random(17);
+  struct Case {
+    std::uint64_t digits;
+    int scale;
+  };
+  std::vector<Case> cases = {{0, 0}, {0, 2}, {5, 1}, {125, 3}, {99995, 4}, {9999, 2},
+                             {5044211, 4}, {12345678901234, 3}, {1, 15}, {999, 0}};
+  for (int i = 0; i < 3000; ++i) {
+    const int scale = static_cast<int>(random() % 6);
+    const std::uint64_t digits = random() % std::uint64_t{10000000000} >> (random() % 34);
+    cases.push_back({digits, scale});
+  }
+  const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  for (const Case& c : cases) {
+    for (bool negative : {false, true}) {
+      const double nearest = static_cast<double>(c.digits) / tens[c.scale];
+      const double value = negative ? -nearest : nearest;
+      const double tenth = static_cast<double>(c.digits) / tens[c.scale + 1];
+      const double ten_times_tenth = (negative ? -tenth : tenth) * 10.0;
+      for (int width : {1, 3, 6, 7, 9, 12, 20}) {
+        for (int decimals = 0; decimals <= 5 && decimals < width; ++decimals) {
+          const std::string what = std::to_string(c.digits) + "e-" + std::to_string(c.scale) +
+                                   (negative ? " negative" : "") + " F" + std::to_string(width) +
+                                   '.' + std::to_string(decimals);
+          std::string text(static_cast<std::size_t>(width), '?');
+          const bool edited = edit_decimal(text.data(), negative, c.digits, c.scale, width, decimals);
+          if (c.scale > decimals) {
+            EXPECT_FALSE(edited) << what;
+            continue;
+          }
+          if (!edited) {  // only asterisks and numbers beyond the bound are left
+            EXPECT_TRUE(edit_real(value, width, decimals).find('*') != std::string::npos ||
+                        c.digits * static_cast<std::uint64_t>(tens[decimals - c.scale]) >=
+                            (std::uint64_t{1} << 50))
+                << what;
+            continue;
+          }
+          std::string exact;
+          edit_real_exact(exact, value, width, decimals);
+          ASSERT_EQ(text, exact) << what;
+          std::string from_tenth;
+          edit_real_exact(from_tenth, ten_times_tenth, width, decimals);
+          ASSERT_EQ(text, from_tenth) << what;
+        }
       }
     }
   }

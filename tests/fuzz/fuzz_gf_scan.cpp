@@ -1,7 +1,8 @@
 // Fuzzes the line set's fast pass against the exact decode: one gf file is
 // gone over both ways (GfScanWay::Fast and GfScanWay::Exact) and both must
 // look at the same records, keep the same lines.tmp records and stop at the
-// same malformed record with the same text.
+// same malformed record with the same text (tests/wavepick/gf_scan_ways.h,
+// the helper the unit tests in gf_record_scan_test.cpp use too).
 //
 // The first input byte chooses the file and the selection. With its low bit
 // clear the rest of the input is the file itself. With it set, the file is
@@ -16,16 +17,14 @@
 #include <vector>
 
 #include "fuzz_program.h"
-#include "gf_record_scan.h"
+#include "gf_scan_ways.h"
 #include "line_set.h"
-#include "record_reader.h"
 
 namespace {
 
 // Real records of the gf list (tests/wavepick/fixtures).
 const char* const kRealRecords[] = {
-    "   504.4211 -2.017 26.00   42815.855  5.0 4s6D5s e7D   22996.674  4.0 5Dsp3P z7F"
-    "  8.18 -5.41 -7.58FW   0 0  0 0.000  0 0.000                     1585 1493     0",
+    wavepick::scan_ways::kRealFeI,
     "   500.0003 -6.421 29.00   77905.500  2.5 s(3D)5d 4D   57911.090  3.5 5f 2F     "
     "  7.86 -3.96 -7.13K12  0 0  0 0.000  0 0.000    0    0      0    1242 1143     0 0.000",
     "   500.0211 -1.46  26.00   57403.134  2.0 4s6D5d 5P    37409.555  1.0 5Dsp1P y5P"
@@ -35,18 +34,8 @@ const char* const kRealRecords[] = {
 };
 constexpr std::size_t kCopies = 6;  // of the real records, in the edited file
 
-struct WayResult {
-  wavepick::GfFileResult result;
-  std::vector<std::string> kept;
-};
-
-WayResult run_way(const wavepick::LineWanted& wanted, wavepick::GfScanWay way) {
-  velko::RecordReader gf = velko::RecordReader::open_file("GF.10", 11, false);
-  WayResult run;
-  run.result = wavepick::select_gf_lines(
-      gf, wanted, way, [&](std::string_view record) { run.kept.emplace_back(record); });
-  return run;
-}
+// Goes over GF.10 both ways; the helper is the one the unit tests use.
+using wavepick::scan_ways::run_way;
 
 }  // namespace
 
@@ -93,28 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       content.append(chunk, n);
     }
     if (in != nullptr) std::fclose(in);
-    wavepick::GfSpeciesFilter chosen_filter(wanted.cod), vector16_filter(wanted.cod);
-    std::string_view bytes = content;
-    while (!bytes.empty()) {
-      const auto chosen =
-          wavepick::scan_gf_records(bytes, 1'000'000, chosen_filter, wavepick::GfScanKernel::Chosen);
-      const auto vector16 = wavepick::scan_gf_records(bytes, 1'000'000, vector16_filter,
-                                                      wavepick::GfScanKernel::Vector16);
-      if (chosen.bytes != vector16.bytes || chosen.records != vector16.records ||
-          chosen.stop != vector16.stop) {
-        __builtin_trap();
-      }
-      bytes.remove_prefix(chosen.bytes);
-      const std::size_t line_end = bytes.find('\n');
-      bytes.remove_prefix(line_end == std::string_view::npos ? bytes.size() : line_end + 1);
-    }
+    if (!wavepick::scan_ways::kernel_difference(content, wanted.cod).empty()) __builtin_trap();
   }
-  const WayResult fast = run_way(wanted, wavepick::GfScanWay::Fast);
-  const WayResult exact = run_way(wanted, wavepick::GfScanWay::Exact);
-  if (fast.result.records != exact.result.records ||
-      fast.result.malformed_record != exact.result.malformed_record ||
-      fast.result.malformed_text != exact.result.malformed_text || fast.kept != exact.kept) {
-    __builtin_trap();
-  }
+  const auto fast = run_way("GF.10", wanted, wavepick::GfScanWay::Fast);
+  const auto exact = run_way("GF.10", wanted, wavepick::GfScanWay::Exact);
+  if (!wavepick::scan_ways::way_difference(fast, exact).empty()) __builtin_trap();
   return 0;
 }
