@@ -24,8 +24,6 @@
 // exact way.
 #pragma once
 
-#include "powers_of_ten.h"
-
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -34,6 +32,7 @@
 #include <string_view>
 
 #include "gf_record.h"
+#include "powers_of_ten.h"
 
 namespace wavepick {
 
