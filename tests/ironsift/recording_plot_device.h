@@ -44,6 +44,9 @@ class RecordingPlotDevice final : public ironsift::PlotDevice {
     add("env " + num(xlo) + " " + num(xhi) + " " + num(ylo) + " " + num(yhi) + " " + num(just) +
         " " + num(axis));
   }
+  void set_viewport(float x1, float x2, float y1, float y2) override {
+    add("svp " + num(x1) + " " + num(x2) + " " + num(y1) + " " + num(y2));
+  }
   void set_colour_representation(int ci, float r, float g, float b) override {
     add("scr " + num(ci) + " " + num(r) + " " + num(g) + " " + num(b));
   }
@@ -62,6 +65,12 @@ class RecordingPlotDevice final : public ironsift::PlotDevice {
   }
   void point(float x, float y, int marker) override {
     add("pt1 " + num(x) + " " + num(y) + " " + num(marker));
+  }
+  void set_character_height(float height) override { add("sch " + num(height)); }
+  void set_clipping(bool on) override { add(on ? "sclp 1" : "sclp 0"); }
+  void text(float x, float y, float angle, float justification, std::string_view text) override {
+    add("txt " + num(x) + " " + num(y) + " " + num(angle) + " " + num(justification) + " [" +
+        std::string(text) + "]");
   }
   int cursor(float& x, float& y, char& ch) override {
     cursor_starts_.push_back({x, y, ch});
