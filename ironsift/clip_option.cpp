@@ -1,5 +1,6 @@
 #include "clip_option.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,7 +25,10 @@ constexpr int kExitUsageError = 2;
 }  // namespace
 
 std::optional<double> parse_clip_factor(std::string_view text) {
-  if (text.empty() || text.size() > 64) return std::nullopt;
+  // strtod would pass over leading blanks; the number must be all there is.
+  if (text.empty() || text.size() > 64 || std::isspace(static_cast<unsigned char>(text.front()))) {
+    return std::nullopt;
+  }
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
