@@ -91,7 +91,7 @@ inline constexpr std::array<int, 2> kTrendStyle = {2 /* dashed */, 3 /* dash-dot
 // so that a cross or plus covers at least as many pixels as the circle or
 // square of a line in use.
 inline constexpr float kMarkerHeight = 1.0f;
-inline constexpr std::array<float, 2> kRejectedMarkerHeight = {2.2f, 3.0f};
+inline constexpr std::array<float, 2> kRejectedMarkerHeight = {2.5f, 3.3f};
 inline constexpr float kTextHeight = 0.8f;
 // Where the frame lies on the page (normalized device coordinates): room
 // below it for the statistics rows and to its right for the legend.

@@ -152,7 +152,7 @@ TEST(AbundancePlot, FirstCallSetsUpThenDrawsLinesPointsStatisticsAndLegend) {
     EXPECT_GT(d.x1, 150.0f) << "the legend lies right of the frame";
   }
   EXPECT_EQ(legend_markers, (std::vector<std::tuple<int, int, float>>{
-                                {4, 4, 1.0f}, {6, 3, 1.0f}, {5, 4, 2.2f}, {2, 3, 3.0f}}));
+                                {4, 4, 1.0f}, {6, 3, 1.0f}, {5, 4, 2.5f}, {2, 3, 3.3f}}));
   EXPECT_EQ(legend_lines, (std::vector<std::pair<int, int>>{{2, 2}, {6, 3}, {1, 1}, {1, 4}}));
   // The frame is set back from the page's edges for rows and legend.
   EXPECT_EQ(count_of(calls, "svp 0.09 0.77 0.27 0.9"), 1u);
@@ -247,14 +247,14 @@ TEST(AbundancePlot, RejectsWithAErasesAndRedrawsThenRestoresWithD) {
   ASSERT_EQ(rejected.size(), 2u);  // the erase, then the redraw
   EXPECT_EQ(rejected[1].marker, 5);
   EXPECT_EQ(rejected[1].colour, 4);
-  EXPECT_EQ(rejected[1].height, 2.2f);
+  EXPECT_EQ(rejected[1].height, 2.5f);
   EXPECT_TRUE(has_line(first, 7.55f, 1, 1));
   // The Fe II point is erased with its own marker and redrawn as a plus.
   const std::vector<Drawn> second = after(2);
   EXPECT_TRUE(erased(second, marker(90.0f, 7.5f, 6)));
   ASSERT_EQ(markers_at(second, 90.0f, 7.5f).size(), 2u);
   EXPECT_EQ(markers_at(second, 90.0f, 7.5f)[1].marker, 2);
-  EXPECT_EQ(markers_at(second, 90.0f, 7.5f)[1].height, 3.0f);
+  EXPECT_EQ(markers_at(second, 90.0f, 7.5f)[1].height, 3.3f);
   // "D" erases the rejected marker and the next pass draws it in use again.
   const std::vector<Drawn> third = after(3);
   EXPECT_TRUE(erased(third, marker(40.0f, 7.4f, 5)));
