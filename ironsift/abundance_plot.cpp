@@ -16,7 +16,7 @@ constexpr std::string_view kBoxOptions = "ABCTSN";
 // The legend beside the frame and the statistics rows under its x label, in
 // normalized device coordinates.
 constexpr float kLegendMarkerX = 0.80f;
-constexpr float kLegendTextX = 0.825f;
+constexpr float kLegendTextX = 0.835f;
 constexpr float kLegendTop = 0.87f;
 constexpr float kLegendStep = 0.05f;
 constexpr std::array<float, 3> kRowY = {0.125f, 0.085f, 0.045f};  // Fe I, Fe II, all

@@ -114,6 +114,10 @@ void PgplotDevice::environment(float xlo, float xhi, float ylo, float yhi, int j
   visible_.clear();
   frame_ = Frame{};
   redraw_pending_ = false;
+  xlo_ = std::min(xlo, xhi);
+  xhi_ = std::max(xlo, xhi);
+  ylo_ = std::min(ylo, yhi);
+  yhi_ = std::max(ylo, yhi);
   cpgenv(xlo, xhi, ylo, yhi, just, axis);
 }
 
@@ -244,6 +248,10 @@ void PgplotDevice::draw(const Element& element) {
       break;
     }
     case Kind::Marker:
+      if (element.clipped && !(element.a >= xlo_ && element.a <= xhi_ && element.b >= ylo_ &&
+                               element.b <= yhi_)) {
+        break;
+      }
       cpgsch(element.height);
       cpgpt1(element.a, element.b, element.marker);
       break;

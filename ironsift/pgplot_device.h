@@ -108,6 +108,10 @@ class PgplotDevice final : public PlotDevice {
   int style_ = 1;
   float height_ = 1.0f;
   bool clipping_ = true;
+  // The world window of the page: a marker whose centre lies outside it is
+  // not drawn while clipping is on, as PGPLOT does (giza would draw it into
+  // the margin, over the legend).
+  float xlo_ = 0.0f, xhi_ = 0.0f, ylo_ = 0.0f, yhi_ = 0.0f;
   bool redraw_pending_ = false;
   Frame frame_;
   std::vector<Element> visible_;
