@@ -22,15 +22,21 @@ constexpr float kLegendStep = 0.05f;
 constexpr std::array<float, 3> kRowY = {0.125f, 0.085f, 0.045f};  // Fe I, Fe II, all
 constexpr std::array<float, 5> kColumnX = {0.09f, 0.16f, 0.26f, 0.40f, 0.52f};
 
-// World coordinates of a place on the page, through the frame's viewport.
+// World coordinates of a place on the page, through the frame's viewport
+// (in double: the width of a frame near the 32-bit limits may not fit in a
+// float; such a place comes out infinite and is not drawn).
 float world_x(const PlotFrame& frame, float ndc) {
-  return frame.xlo +
-         (ndc - kViewportLeft) / (kViewportRight - kViewportLeft) * (frame.xhi - frame.xlo);
+  return static_cast<float>(frame.xlo + (static_cast<double>(ndc) - kViewportLeft) /
+                                            (kViewportRight - kViewportLeft) *
+                                            (static_cast<double>(frame.xhi) - frame.xlo));
 }
 float world_y(const PlotFrame& frame, float ndc) {
-  return frame.ylo +
-         (ndc - kViewportBottom) / (kViewportTop - kViewportBottom) * (frame.yhi - frame.ylo);
+  return static_cast<float>(frame.ylo + (static_cast<double>(ndc) - kViewportBottom) /
+                                            (kViewportTop - kViewportBottom) *
+                                            (static_cast<double>(frame.yhi) - frame.ylo));
 }
+
+bool finite_place(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
 
 std::string formatted(const char* format, double value) {
   char text[64];
@@ -123,27 +129,35 @@ void AbundancePlot::draw_legend(PlotDevice& device, const PlotFrame& frame) cons
   const float line_right = world_x(frame, kLegendMarkerX + 0.015f);
   const float text_x = world_x(frame, kLegendTextX);
   // The text's middle at the row: a text is placed by its baseline.
-  const float text_drop = world_y(frame, 0.0f) - world_y(frame, 0.008f);
+  const float text_drop = static_cast<float>(
+      -0.008 / (kViewportTop - kViewportBottom) * (static_cast<double>(frame.yhi) - frame.ylo));
   // The legend lies beside the frame, outside the viewport.
   device.set_clipping(false);
   int row = 0;
   const auto row_y = [&] { return world_y(frame, kLegendTop - kLegendStep * row); };
   const auto label = [&](int colour, std::string_view text) {
-    device.set_colour_index(colour);
-    device.set_character_height(kTextHeight);
-    device.text(text_x, row_y() + text_drop, 0.0f, 0.0f, text);
+    const float y = row_y() + text_drop;
+    if (finite_place(text_x, y)) {
+      device.set_colour_index(colour);
+      device.set_character_height(kTextHeight);
+      device.text(text_x, y, 0.0f, 0.0f, text);
+    }
     ++row;
   };
   const auto marker = [&](int colour, int number, float height, std::string_view text) {
-    device.set_colour_index(colour);
-    device.set_character_height(height);
-    device.point(marker_x, row_y(), number);
+    if (finite_place(marker_x, row_y())) {
+      device.set_colour_index(colour);
+      device.set_character_height(height);
+      device.point(marker_x, row_y(), number);
+    }
     label(colour, text);
   };
   const auto sample = [&](int colour, int style, std::string_view text) {
-    device.set_colour_index(colour);
-    device.set_line_style(style);
-    device.line(line_left, line_right, row_y(), row_y());
+    if (finite_place(line_left, row_y()) && std::isfinite(line_right)) {
+      device.set_colour_index(colour);
+      device.set_line_style(style);
+      device.line(line_left, line_right, row_y(), row_y());
+    }
     label(colour, text);
   };
   marker(kFe1.colour, kFe1.in_use_marker, kMarkerHeight, texts::kLegendFe1);
@@ -183,9 +197,8 @@ AbundancePlot::Overlay AbundancePlot::make_overlay(const PlotStatistics& statist
       cells[3] = std::string(texts::kPlotSigma) + formatted("%.3f", sigma);
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (!cells[c].empty()) {
-        overlay.texts.push_back({world_x(frame, kColumnX[c]), y, colour, cells[c]});
-      }
+      const float x = world_x(frame, kColumnX[c]);
+      if (!cells[c].empty() && finite_place(x, y)) overlay.texts.push_back({x, y, colour, cells[c]});
     }
   };
   for (std::size_t t = 0; t < species.size(); ++t) {
@@ -342,10 +355,11 @@ PlotExit AbundancePlot::show(PlotDevice& device, FeTables& tables,
     if (leave) {
       // The picture shows the statistics of the flags as they are left.
       if (report) {
+        const PlotStatistics now = plot_statistics(kind_, tables);
         draw_overlay(device, true);
-        overlay_ = make_overlay(plot_statistics(kind_, tables), frame);
+        overlay_ = make_overlay(now, frame);
         draw_overlay(device, false);
-        if (reports_.statistics) reports_.statistics(plot_statistics(kind_, tables));
+        if (reports_.statistics) reports_.statistics(now);
       }
       return PlotExit::Returned;
     }

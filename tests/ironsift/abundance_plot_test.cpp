@@ -402,6 +402,21 @@ TEST(AbundancePlot, NoLineInUseDrawsNoStatisticLines) {
   for (float v : device.numbers()) EXPECT_TRUE(std::isfinite(v));
 }
 
+TEST(AbundancePlot, AFrameNearTheFloatLimitsHandsNoInfinityToTheLibrary) {
+  // The frame's width (6e38) does not fit in a float: the legend and row
+  // places beside the frame are left out rather than drawn at infinity.
+  FeTables t;
+  add_fe1(t, -2.9e38f, -2.9e38f);
+  add_fe1(t, 2.9e38f, 2.9e38f);
+  add_fe1(t, 0.0f, 1.0f);
+  RecordingPlotDevice device;
+  AbundancePlot plot(PlotKind::Width, "/xw");
+  device.script({{0.0f, 1.0f, 'A'}});
+  plot.show(device, t, "S", PlotFrame{-3.0e38f, 3.0e38f, -3.0e38f, 3.0e38f});
+  for (float v : device.numbers()) EXPECT_TRUE(std::isfinite(v)) << v;
+  EXPECT_EQ(t.fe1.lines[2].use_flag, -1);
+}
+
 TEST(AbundancePlot, TitlesAndAxesOfBothPlots) {
   struct Case {
     PlotKind kind;
