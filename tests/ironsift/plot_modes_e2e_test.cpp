@@ -17,7 +17,9 @@ using ironsift_test::ProgramRun;
 using ironsift_test::ScratchDir;
 
 const std::string kIronsift = IRONSIFT_PATH;
-const std::string kLeakSuppressions = "suppressions=" GRAPHICS_LEAKS_SUPP;
+// The summary of suppressions used would follow the program's own lines on
+// standard error in a sanitizer build.
+const std::string kLeakSuppressions = "suppressions=" GRAPHICS_LEAKS_SUPP ":print_suppressions=0";
 
 std::string abd(int line, const char* species, double chi, double width, double a1, double a2) {
   char text[100];
