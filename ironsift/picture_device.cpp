@@ -165,7 +165,9 @@ std::string device_refusal(std::string_view device_name) {
   if (window && !display_is_set()) return device_failure_message(device_name, false);
   const std::vector<std::string> types = library_device_types();
   const std::string type = device_type(device_name);
-  const bool known = window || std::find(types.begin(), types.end(), type) != types.end();
+  // Without a list (the library's could not be read) the library decides.
+  const bool known = window || types.empty() ||
+                     std::find(types.begin(), types.end(), type) != types.end();
   if (!known) {
     return std::string(texts::kDeviceUnknownStart) + std::string(device_name) +
            std::string(texts::kDeviceUnknownMiddle) + joined(types) +
