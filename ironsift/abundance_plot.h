@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "abundance_stats.h"
 #include "ironsift_state.h"
 #include "plot_device.h"
 
@@ -29,12 +31,28 @@ enum class PlotExit {
   DeviceNotOpened,  // the first call could not open the device: nothing drawn
 };
 
-// What a plot tells its owner as it goes; either may be left empty.
+// The statistics a pass shows: per species (Fe I, Fe II) and pooled.
+struct PlotStatistics {
+  std::array<SpeciesStatistics, 2> species;  // Fe I, Fe II
+  bool has_pooled = false;                    // some line in use
+  int pooled_n = 0;
+  float pooled_mean = 0.0f;
+  float pooled_sigma = 0.0f;
+  std::string_view x_unit;                    // "mA" or "eV"
+};
+
+// The statistics of the lines in use, against the x axis of the plot kind.
+PlotStatistics plot_statistics(PlotKind kind, const FeTables& tables);
+
+// What a plot tells its owner as it goes; any may be left empty.
 struct PlotReports {
   // The device has opened and the frame is drawn (first call only).
   std::function<void()> device_opened;
   // A cursor event has changed the use flag of this line of that table.
   std::function<void(const FeLine& line, const FeSpecies& species)> flag_changed;
+  // The statistics, when the plot has opened and after every pass that
+  // followed a change of use flags.
+  std::function<void(const PlotStatistics& statistics)> statistics;
 };
 
 // Where the cursor was and what it reported at the last event.
@@ -52,9 +70,33 @@ inline constexpr int kFullLine = 1;
 inline constexpr int kDottedLine = 4;
 
 // A point is picked when the cursor lies strictly closer than these, in the
-// units of the axes (the x tolerance is 2.0 on both x axes, mA or eV).
+// units of the axes. The x tolerance is 2.0 mA on the width axis; on the
+// excitation axis it is the same share of the frame's width as 2.0 mA is of a
+// 150 mA wide frame (0.0667 eV on the 0 to 5 eV frame), so that a click takes
+// what it points at and not a band across the whole axis.
 inline constexpr float kPickToleranceX = 2.0f;
+inline constexpr float kPickToleranceWidthFrame = 150.0f;
 inline constexpr float kPickToleranceY = 0.02f;
+
+// The x pick tolerance of a plot kind over a frame.
+float pick_tolerance_x(PlotKind kind, const PlotFrame& frame);
+
+// Further colour indices and line styles of what the plots add to the mean
+// and band lines and the points: each species' fitted trend line (red dashed
+// for Fe I, magenta dash-dotted for Fe II: colours and styles that no other
+// element uses).
+inline constexpr std::array<int, 2> kTrendColour = {2 /* red */, 6 /* magenta */};
+inline constexpr std::array<int, 2> kTrendStyle = {2 /* dashed */, 3 /* dash-dot */};
+// Rejected points are drawn larger (markers scale with the character height)
+// so that a cross or plus covers at least as many pixels as the circle or
+// square of a line in use.
+inline constexpr float kMarkerHeight = 1.0f;
+inline constexpr std::array<float, 2> kRejectedMarkerHeight = {2.5f, 3.3f};
+inline constexpr float kTextHeight = 0.8f;
+// Where the frame lies on the page (normalized device coordinates): room
+// below it for the statistics rows and to its right for the legend.
+inline constexpr float kViewportLeft = 0.09f, kViewportRight = 0.77f;
+inline constexpr float kViewportBottom = 0.27f, kViewportTop = 0.90f;
 
 // One of the two abundance plots, against equivalent width (PlotKind::Width)
 // or against excitation potential (PlotKind::Excitation), with the state it
@@ -94,12 +136,31 @@ class AbundancePlot {
     float x_left = 0.0f, x_right = 0.0f;
     float mean = 0.0f, upper = 0.0f, lower = 0.0f;
   };
+  // The trend lines and statistics texts of a pass, kept for their erasure.
+  struct OverlayLine {
+    float x1, x2, y1, y2;
+    int colour, style;
+  };
+  struct OverlayText {
+    float x, y;
+    int colour;
+    std::string text;
+  };
+  struct Overlay {
+    std::vector<OverlayLine> lines;
+    std::vector<OverlayText> texts;
+  };
 
   // False when the device did not open.
   bool set_up(PlotDevice& device, std::string_view trimmed_star_name, const PlotFrame& frame);
+  void draw_legend(PlotDevice& device, const PlotFrame& frame) const;
   void draw_statistic_lines(PlotDevice& device) const;
+  Overlay make_overlay(const PlotStatistics& statistics, const PlotFrame& frame) const;
+  void draw_overlay(PlotDevice& device, bool erase) const;
   void draw_points(PlotDevice& device, const FeTables& tables);
-  void pick(PlotDevice& device, FeTables& tables, float cx, float cy, char ch) const;
+  // True when a use flag changed.
+  bool pick(PlotDevice& device, FeTables& tables, float cx, float cy, char ch,
+            float tolerance_x) const;
   float x_value(const FeLine& line) const;
   // The marker memory of table number table_index (0 Fe I, 1 Fe II), one slot
   // per table entry.
@@ -114,6 +175,7 @@ class AbundancePlot {
   CursorState cursor_;
   std::array<int, kFe1Capacity + kFe2Capacity> markers_{};
   StatisticLines lines_;
+  Overlay overlay_;
 };
 
 }  // namespace ironsift

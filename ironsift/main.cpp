@@ -1,11 +1,12 @@
 // ironsift: screens a star's Fe I and Fe II lines and rewrites its observed
 // line list and deletion log.
 //
-//   ironsift STAR[/REFERENCE] MODE
+//   ironsift STAR[/REFERENCE] MODE [--clip K]
 //
 // MODE "i" screens by an equivalent-width threshold typed at the console;
 // "w" and "c" let the user reject lines with the cursor in a plot of abundance
 // against equivalent width or against excitation potential.
+#include "clip_option.h"
 #include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
@@ -19,12 +20,15 @@
 int main(int argc, char** argv) {
   velko::answer_info_request(argc, argv, "ironsift", ironsift::kUsageText);
   velko::install_termination_handlers();
+  // "--clip K" is taken out first; the rest are read as without it.
+  const ironsift::ClipRequest clip = ironsift::take_clip_option(argc, argv);
   velko::set_arguments(argc, argv);
   // The tables are large and live for the whole run.
   static ironsift::IronsiftState state;
   ironsift::start_up(state);
+  ironsift::refuse_clip_outside_plot_modes(clip, state.run_mode);
   ironsift::check_update_files(state);  // before any question: the outputs can be written
   if (state.run_mode == 'i') ironsift::run_threshold_mode(state);
-  ironsift::run_plot_mode(state);
+  ironsift::run_plot_mode(state, clip);
   velko::stop_program(velko::kExitNormal);
 }

@@ -1,11 +1,19 @@
 #include "pgplot_device.h"
 
 #include <cpgplot.h>
+// giza's header declares its functions without C linkage for C++.
+extern "C" {
+#include <giza.h>
+}
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "texts.h"
 
 namespace ironsift {
 
@@ -25,9 +33,19 @@ PgplotDevice* g_open_device = nullptr;
 // off, since closing a window device would otherwise wait for RETURN on
 // standard input, which belongs to the program's own questions.
 void close_device_at_exit() {
-  if (g_open_device != nullptr) g_open_device->bring_up_to_date();
+  std::string picture;
+  if (g_open_device != nullptr) {
+    g_open_device->bring_up_to_date();
+    picture = g_open_device->picture_file();
+  }
   cpgask(0);
   cpgend();
+  if (picture.empty()) return;
+  struct stat written {};
+  const bool there = ::stat(picture.c_str(), &written) == 0 && written.st_size > 0;
+  const std::string_view lead = there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo;
+  std::fprintf(stderr, "%.*s%s\n", static_cast<int>(lead.size()), lead.data(), picture.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -49,20 +67,39 @@ PgplotDevice::~PgplotDevice() {
 }
 
 bool PgplotDevice::Element::same_shape(const Element& other) const {
-  if (is_line != other.is_line || a != other.a || b != other.b) return false;
-  if (is_line) return c == other.c && d == other.d && style == other.style;
-  return marker == other.marker;
+  if (kind != other.kind || a != other.a || b != other.b) return false;
+  switch (kind) {
+    case Kind::Line:
+      return c == other.c && d == other.d && style == other.style;
+    case Kind::Marker:
+      return marker == other.marker;
+    case Kind::Text:
+      return c == other.c && d == other.d && height == other.height && text == other.text;
+  }
+  return false;
 }
 
 int PgplotDevice::begin(int unit, std::string_view device, int nx, int ny) {
-  if (is_window_device(device) && !display_is_set()) return 0;
+  const bool window = is_window_device(device);
+  if (window && !display_is_set()) return 0;
   const std::string name(device);
-  const int status = cpgbeg(unit, name.c_str(), nx, ny);
-  // Status 1 means the device is open; a device that failed to open has
-  // nothing to close (the library has already said why on standard error).
+  // A window is opened through giza itself, which takes the window's title
+  // (cpgbeg would name every window "giza"); one panel is all the plots use.
+  const int id = window && !window_title_.empty() && nx == 1 && ny == 1
+                     ? giza_open_device(name.c_str(), window_title_.c_str())
+                     : cpgbeg(unit, name.c_str(), nx, ny);
+  // A positive device number means the device is open; a device that failed
+  // to open has nothing to close.
   static bool close_registered = false;
+  const int status = id > 0 ? 1 : 0;
   if (status == 1) {
     open_ = true;
+    char value[16] = {};
+    int length = static_cast<int>(sizeof value);
+    cpgqinf("CURSOR", value, &length);
+    has_cursor_ = std::string_view(value, static_cast<std::size_t>(std::clamp(length, 0, 15))) ==
+                  "YES";
+    if (has_cursor_) picture_file_.clear();
     g_open_device = this;
     if (!close_registered) {
       close_registered = true;
@@ -77,7 +114,16 @@ void PgplotDevice::environment(float xlo, float xhi, float ylo, float yhi, int j
   visible_.clear();
   frame_ = Frame{};
   redraw_pending_ = false;
+  xlo_ = std::min(xlo, xhi);
+  xhi_ = std::max(xlo, xhi);
+  ylo_ = std::min(ylo, yhi);
+  yhi_ = std::max(ylo, yhi);
   cpgenv(xlo, xhi, ylo, yhi, just, axis);
+}
+
+void PgplotDevice::set_viewport(float x_left, float x_right, float y_bottom, float y_top) {
+  // The viewport stays for every later drawing and redraw of the page.
+  cpgsvp(x_left, x_right, y_bottom, y_top);
 }
 
 void PgplotDevice::set_colour_representation(int colour_index, float red, float green,
@@ -94,6 +140,7 @@ void PgplotDevice::box(std::string_view x_options, float x_tick, int x_subdivisi
                        std::string_view y_options, float y_tick, int y_subdivisions) {
   frame_.drawn = true;
   frame_.box_colour = colour_;
+  frame_.height = height_;
   frame_.x_options = std::string(x_options);
   frame_.y_options = std::string(y_options);
   frame_.x_tick = x_tick;
@@ -125,26 +172,40 @@ void PgplotDevice::set_line_style(int style) {
 }
 
 void PgplotDevice::line(float x1, float x2, float y1, float y2) {
-  add(Element{true, x1, x2, y1, y2, 0, colour_, style_});
+  add(Element{Kind::Line, x1, x2, y1, y2, 0, colour_, style_, height_, clipping_, {}});
 }
 
 void PgplotDevice::point(float x, float y, int marker) {
-  add(Element{false, x, y, 0.0f, 0.0f, marker, colour_, style_});
+  add(Element{Kind::Marker, x, y, 0.0f, 0.0f, marker, colour_, style_, height_, clipping_, {}});
+}
+
+void PgplotDevice::set_character_height(float height) {
+  height_ = height;
+  cpgsch(height);
+}
+
+void PgplotDevice::set_clipping(bool on) {
+  clipping_ = on;
+  cpgsclp(on ? 1 : 0);
+}
+
+void PgplotDevice::text(float x, float y, float angle, float justification,
+                        std::string_view text) {
+  add(Element{Kind::Text, x, y, angle, justification, 0, colour_, style_, height_, clipping_,
+              std::string(text)});
 }
 
 int PgplotDevice::cursor(float& x, float& y, char& character) {
   bring_up_to_date();
-  // The library reports a device without a cursor by the character NUL; its
-  // status value differs between PGPLOT builds and is not relied on.
+  if (!has_cursor_) {
+    // Asking a device without a cursor makes the library warn on standard
+    // error; its answer would be NUL anyway.
+    character = '\0';
+    return 0;
+  }
+  // The library's status value differs between PGPLOT builds and is not
+  // relied on; the character tells.
   return cpgcurs(&x, &y, &character);
-}
-
-bool PgplotDevice::has_cursor() const {
-  if (!open_) return false;
-  char value[16] = {};
-  int length = static_cast<int>(sizeof value);
-  cpgqinf("CURSOR", value, &length);
-  return std::string_view(value, static_cast<std::size_t>(std::clamp(length, 0, 15))) == "YES";
 }
 
 void PgplotDevice::bring_up_to_date() {
@@ -177,13 +238,27 @@ void PgplotDevice::add(const Element& element) {
 
 void PgplotDevice::draw(const Element& element) {
   cpgsci(element.colour);
-  if (element.is_line) {
-    cpgsls(element.style);
-    const float xs[2] = {element.a, element.b};
-    const float ys[2] = {element.c, element.d};
-    cpgline(2, xs, ys);
-  } else {
-    cpgpt1(element.a, element.b, element.marker);
+  cpgsclp(element.clipped ? 1 : 0);
+  switch (element.kind) {
+    case Kind::Line: {
+      cpgsls(element.style);
+      const float xs[2] = {element.a, element.b};
+      const float ys[2] = {element.c, element.d};
+      cpgline(2, xs, ys);
+      break;
+    }
+    case Kind::Marker:
+      if (element.clipped && !(element.a >= xlo_ && element.a <= xhi_ && element.b >= ylo_ &&
+                               element.b <= yhi_)) {
+        break;
+      }
+      cpgsch(element.height);
+      cpgpt1(element.a, element.b, element.marker);
+      break;
+    case Kind::Text:
+      cpgsch(element.height);
+      cpgptxt(element.a, element.b, element.c, element.d, element.text.c_str());
+      break;
   }
 }
 
@@ -191,6 +266,8 @@ void PgplotDevice::redraw() {
   redraw_pending_ = false;
   cpgbbuf();
   cpgeras();
+  cpgsch(frame_.height);
+  cpgsclp(1);
   if (frame_.drawn) {
     cpgsci(frame_.box_colour);
     cpgsls(1);
@@ -204,6 +281,8 @@ void PgplotDevice::redraw() {
   for (const Element& element : visible_) draw(element);
   cpgsci(colour_);
   cpgsls(style_);
+  cpgsch(height_);
+  cpgsclp(clipping_ ? 1 : 0);
   cpgebuf();
 }
 

@@ -20,6 +20,9 @@ class PlotDevice {
   virtual int begin(int unit, std::string_view device, int nx, int ny) = 0;
   // PGENV: a new page with the world window (xlo, xhi) x (ylo, yhi).
   virtual void environment(float xlo, float xhi, float ylo, float yhi, int just, int axis) = 0;
+  // PGSVP: the viewport (where the world window lies on the page), in
+  // normalized device coordinates 0 to 1; the world window stays.
+  virtual void set_viewport(float x_left, float x_right, float y_bottom, float y_top) = 0;
   // PGSCR: colour representation of a colour index, components 0.0 to 1.0.
   virtual void set_colour_representation(int colour_index, float red, float green,
                                          float blue) = 0;
@@ -37,6 +40,15 @@ class PlotDevice {
   virtual void line(float x1, float x2, float y1, float y2) = 0;
   // PGPT1: one marker at (x, y).
   virtual void point(float x, float y, int marker) = 0;
+  // PGSCLP: clipping at the viewport's edge on (the default) or off, for
+  // what is drawn beside the frame.
+  virtual void set_clipping(bool on) = 0;
+  // PGSCH: the character height, which also scales markers (1.0 normal).
+  virtual void set_character_height(float height) = 0;
+  // PGPTXT: text at world position (x, y), at an angle in degrees, justified
+  // 0.0 left, 0.5 centre, 1.0 right about that point.
+  virtual void text(float x, float y, float angle, float justification,
+                    std::string_view text) = 0;
   // PGCURS: waits for a cursor event. On entry x, y are where the cursor
   // starts; on return they hold the event's position and character holds its
   // character (NUL when the device has no cursor or the request failed).

@@ -1,5 +1,6 @@
 #include "plot_modes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,7 +15,9 @@
 #include "layout.h"
 #include "line_list_update.h"
 #include "pgplot_device.h"
+#include "picture_device.h"
 #include "process_env.h"
+#include "sigma_clip.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -22,11 +25,7 @@ namespace ironsift {
 
 namespace {
 
-constexpr std::string_view kWindowDevice = "/xw";
-constexpr const char* kDeviceVariable = "PGPLOT_DEV";
 constexpr const char* kCursorTraceVariable = "IRONSIFT_CURSOR_TRACE";
-// Long enough for a picture file's path; a cut name would write elsewhere.
-constexpr std::size_t kDeviceNameLength = 1024;
 
 }  // namespace
 
@@ -49,19 +48,16 @@ int list_rejected_lines(const FeTables& tables) {
   return count;
 }
 
-std::string plot_device_name() {
-  const std::string value = velko::environment_text(kDeviceVariable, kDeviceNameLength);
-  const std::string_view name = velko::trimmed(value);
-  return name.empty() ? std::string(kWindowDevice) : std::string(name);
+std::string window_title(const IronsiftState& state) {
+  return std::string(texts::kWindowTitleProgram) + " " + state.star.trimmed() + " " +
+         state.run_mode;
 }
 
-std::string device_failure_message(std::string_view device_name, bool display_set) {
-  std::string message(texts::kDeviceNotOpenedStart);
-  message += device_name;
-  message += is_window_device(device_name) && !display_set ? texts::kDeviceNoDisplay
-                                                            : texts::kDeviceNotOpenedQuoteEnd;
-  message += texts::kDeviceNotOpenedEnd;
-  return message;
+void report_statistics(const PlotStatistics& statistics) {
+  const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
+  for (std::size_t t = 0; t < species.size(); ++t) {
+    note(statistics_line(species[t]->name, statistics.species[t], statistics.x_unit));
+  }
 }
 
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,
@@ -98,7 +94,7 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
   }
 }
 
-void run_plot_mode(IronsiftState& state) {
+void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
   const RangeTrackers ranges = load_star_fe_tables(state);
   const PlotFrame frame = plot_frame(ranges, state.run_mode);
   if (!frame_is_finite(frame)) {
@@ -109,21 +105,41 @@ void run_plot_mode(IronsiftState& state) {
                                 std::string(texts::kFrameTooLargeEnd)});
     velko::stop_program(velko::kExitStopFailure);
   }
+  const PlotKind kind = state.run_mode == 'c' ? PlotKind::Excitation : PlotKind::Width;
+  const std::string device_name = plot_device_name();
+  // Clipping needs no window: without a device named and without a display
+  // the run goes on with no picture.
+  const bool picture = !(clip.given && !plot_device_chosen() && !display_is_set());
+  if (picture) {
+    // Refused before anything is drawn, asked or written.
+    const std::string refusal = device_refusal(device_name);
+    if (!refusal.empty()) {
+      note(refusal);
+      velko::stop_program(velko::kExitStopFailure);
+    }
+  }
+  const auto report_change = [&state](const FeLine& line, const FeSpecies& species) {
+    note(flag_change_line(line, species, state));
+  };
+  if (clip.given) {
+    report_statistics(plot_statistics(kind, state.fe));
+    sigma_clip(state.fe, clip.k, report_change);
+    report_statistics(plot_statistics(kind, state.fe));
+  }
   // The plot of the run mode and its device, kept from one showing to the
   // next: the window opened by the first stays open until the program ends.
   PgplotDevice device;
-  AbundancePlot plot(state.run_mode == 'c' ? PlotKind::Excitation : PlotKind::Width,
-                     plot_device_name());
+  device.set_window_title(window_title(state));
+  device.set_picture_file(picture_file_name(device_name));
+  AbundancePlot plot(kind, device_name);
   plot.set_cursor_trace(!velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty());
   plot.set_reports(PlotReports{
       [&device] {
         if (device.has_cursor()) note(texts::kButtonsHelp);
       },
-      [&state](const FeLine& line, const FeSpecies& species) {
-        note(flag_change_line(line, species, state));
-      }});
+      report_change, report_statistics});
   for (;;) {
-    show_plot_or_stop(plot, device, state, frame);
+    if (picture) show_plot_or_stop(plot, device, state, frame);
     list_rejected_lines(state.fe);
     // Returns only on "r": the plot is shown again with the flags as they are.
     interactive_update_question(state);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "abundance_plot.h"
+#include "clip_option.h"
 #include "ironsift_state.h"
 #include "plot_device.h"
 
@@ -18,15 +19,11 @@ namespace ironsift {
 // Returns the number of rejected lines.
 int list_rejected_lines(const FeTables& tables);
 
-// The device the plots open: the environment variable PGPLOT_DEV when it is
-// set and not blank (e.g. "/png" or "HD123_w.png/png"), otherwise the X11
-// window "/xw".
-std::string plot_device_name();
+// The title of the plot window: "ironsift <star> <mode>".
+std::string window_title(const IronsiftState& state);
 
-// The message on standard error when the plot device could not be opened:
-// the device's name, the reason when it is a window and DISPLAY is not set,
-// and what to do.
-std::string device_failure_message(std::string_view device_name, bool display_set);
+// The statistics lines on standard error, Fe I then Fe II (statistics_line).
+void report_statistics(const PlotStatistics& statistics);
 
 // One line on standard error for a line whose use flag a click changed:
 // rejected or restored, line number, Fe I or Fe II, wavelength from the line
@@ -40,12 +37,15 @@ std::string flag_change_line(const FeLine& line, const FeSpecies& species,
 void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& state,
                        const PlotFrame& frame);
 
-// Loads the star's Fe line tables from its ".abd", shows the plot of the run
-// mode (abundance against equivalent width for "w", against excitation
-// potential for "c"), lists the rejected lines and asks the update question;
-// "r" shows the same plot again with the choices made so far. The plot and its
-// device live here for the whole run. Does not return: the program ends at the
+// Loads the star's Fe line tables from its ".abd", vets the graphics device
+// (picture_device.h), with --clip rejects the outliers (sigma_clip.h, the
+// statistics lines before and after), shows the plot of the run mode
+// (abundance against equivalent width for "w", against excitation potential
+// for "c"), lists the rejected lines and asks the update question; "r" shows
+// the same plot again with the choices made so far. With --clip, no PGPLOT_DEV
+// and no DISPLAY there is no plot, and no failure. The plot and its device
+// live here for the whole run. Does not return: the program ends at the
 // update, at "x", or from the plot.
-[[noreturn]] void run_plot_mode(IronsiftState& state);
+[[noreturn]] void run_plot_mode(IronsiftState& state, const ClipRequest& clip = {});
 
 }  // namespace ironsift

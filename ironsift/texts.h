@@ -225,8 +225,8 @@ inline constexpr std::string_view kDeviceNotOpenedEnd =
     "the plot into a picture file. Nothing was written.";
 // When a window with a cursor opens.
 inline constexpr std::string_view kButtonsHelp =
-    "In the plot: the left button rejects the lines under the cursor (within 2.0 on the x axis "
-    "and 0.02 in abundance), the middle button takes rejected ones back, a click outside the "
+    "In the plot: the left button rejects the lines under the cursor (within 2.0 mA in mode w, "
+    "0.067 eV on the 0-5 eV axis of mode c, and 0.02 in abundance), the middle button takes rejected ones back, a click outside the "
     "frame returns to the console; the middle button outside the frame quits without saving.";
 // One line per line whose use flag a click changed:
 // "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200"; the
@@ -234,5 +234,65 @@ inline constexpr std::string_view kButtonsHelp =
 inline constexpr std::string_view kLineRejected = "rejected";
 inline constexpr std::string_view kLineRestored = "restored";
 inline constexpr std::string_view kWavelengthNotInTable = "wavelength not in params.dat";
+
+// ---- the plots' statistics, devices and clipping ---------------------------
+
+// After "ironsift: cannot open the graphics device \"<device>" when the device
+// is not a window without DISPLAY.
+inline constexpr std::string_view kDeviceNotOpenedOtherEnd =
+    ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
+// "<start><device><middle><the library's device types><end>".
+inline constexpr std::string_view kDeviceUnknownStart =
+    "ironsift: the graphics device \"";
+inline constexpr std::string_view kDeviceUnknownMiddle =
+    "\" is not one the graphics library knows; the devices that work: ";
+inline constexpr std::string_view kDeviceUnknownEnd =
+    " (a picture file: PGPLOT_DEV=file.png/png). Nothing was written.";
+// "<kDeviceNotOpenedStart><device><middle><DISPLAY><end>".
+inline constexpr std::string_view kDisplayNotOpenedMiddle = "\": the X display \"";
+inline constexpr std::string_view kDisplayNotOpenedEnd =
+    "\" could not be opened (no X server reachable there). Run ironsift where that display "
+    "can be reached, or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. "
+    "Nothing was written.";
+// "<start><file><middle><reason><end>".
+inline constexpr std::string_view kPictureNotWritableStart =
+    "ironsift: cannot write the picture file \"";
+inline constexpr std::string_view kPictureNotWritableMiddle = "\" (";
+inline constexpr std::string_view kPictureNotWritableEnd = "). Nothing was written.";
+// At the end of the run, followed by the picture file's name.
+inline constexpr std::string_view kPlotWrittenTo = "plot written to ";
+inline constexpr std::string_view kPlotNotWrittenTo = "the plot could not be written to ";
+
+// The window's title: "<program> <star> <mode>".
+inline constexpr std::string_view kWindowTitleProgram = "ironsift";
+
+// Texts in the plot: the statistics rows under the x label (the pooled row
+// names all lines in use) and the legend beside the frame. "\gs" is sigma,
+// "\(2233)" plus-minus.
+inline constexpr std::string_view kPooledRowName = "all";
+inline constexpr std::string_view kPlotSigma = "\\gs ";
+inline constexpr std::string_view kPlotPlusMinus = " \\(2233) ";
+inline constexpr std::string_view kLegendFe1 = "Fe I";
+inline constexpr std::string_view kLegendFe2 = "Fe II";
+inline constexpr std::string_view kLegendRejectedFe1 = "rejected Fe I";
+inline constexpr std::string_view kLegendRejectedFe2 = "rejected Fe II";
+inline constexpr std::string_view kLegendTrendFe1 = "Fe I trend";
+inline constexpr std::string_view kLegendTrendFe2 = "Fe II trend";
+inline constexpr std::string_view kLegendMean = "mean";
+inline constexpr std::string_view kLegendBand = "mean \\(2233) 2\\gs";
+
+// --clip K: the option, and the usage errors (status 2).
+inline constexpr std::string_view kClipOption = "--clip";
+inline constexpr std::string_view kClipMissing =
+    "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
+    "from the mean are rejected. See ironsift --help.";
+// "<start><value><end>".
+inline constexpr std::string_view kClipBadStart = "ironsift: --clip \"";
+inline constexpr std::string_view kClipBadEnd =
+    "\": K must be a positive number (e.g. --clip 2.5). See ironsift --help.";
+inline constexpr std::string_view kClipTwice =
+    "ironsift: --clip is given more than once. See ironsift --help.";
+inline constexpr std::string_view kClipModeI =
+    "ironsift: --clip works in modes w and c only. See ironsift --help.";
 
 }  // namespace ironsift::texts

@@ -7,6 +7,7 @@ namespace ironsift {
 
 inline constexpr std::string_view kUsageText =
     R"(Usage: ironsift STAR[/REFERENCE] MODE
+       ironsift STAR[/REFERENCE] w|c --clip K
        ironsift --help | --version
 
 Screens the Fe I and Fe II lines of STAR and rewrites its observed line list.
@@ -22,6 +23,9 @@ the directory in MOD_DIR. After the answer "g" the kept lines go to STAR.obs
 Plots open the PGPLOT device in PGPLOT_DEV, or the X window /xw.
 In the plot: left button rejects, middle button restores, a click outside
 the frame leaves, the middle button outside quits without writing.
+--clip K  (modes w, c) first rejects, round after round, every line farther
+          than K sigma from the mean, then plots and asks as usual; without
+          PGPLOT_DEV and DISPLAY there is no plot. A bad K: status 2.
 Exit status: 0 normal end or the user's stop, 1 a stop for a failure,
 2 a file that could not be opened, read or written.
 See ironsift(1).

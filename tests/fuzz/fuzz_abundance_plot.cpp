@@ -44,21 +44,30 @@ class CheckingDevice final : public ironsift::PlotDevice {
   void environment(float a, float b, float c, float d, int, int) override {
     finite(a), finite(b), finite(c), finite(d);
   }
+  void set_viewport(float a, float b, float c, float d) override {
+    finite(a), finite(b), finite(c), finite(d);
+  }
   void set_colour_representation(int, float r, float g, float b) override {
     finite(r), finite(g), finite(b);
   }
-  void set_colour_index(int ci) override { require(ci >= 0 && ci <= 4); }
+  // Background, foreground, the two species and the two trend lines.
+  void set_colour_index(int ci) override { require(ci >= 0 && ci <= 6 && ci != 5); }
   void box(std::string_view, float a, int, std::string_view, float b, int) override {
     finite(a), finite(b);
   }
   void label(std::string_view, std::string_view, std::string_view) override {}
-  void set_line_style(int style) override { require(style == 1 || style == 4); }
+  void set_line_style(int style) override { require(style >= 1 && style <= 4); }
   void line(float a, float b, float c, float d) override {
     finite(a), finite(b), finite(c), finite(d);
   }
   void point(float x, float y, int marker) override {
     finite(x), finite(y);
     require(marker == 2 || marker == 4 || marker == 5 || marker == 6);
+  }
+  void set_character_height(float height) override { require(height > 0.0f && height < 4.0f); }
+  void set_clipping(bool) override {}
+  void text(float x, float y, float angle, float justification, std::string_view) override {
+    finite(x), finite(y), finite(angle), finite(justification);
   }
   int cursor(float& x, float& y, char& ch) override {
     finite(x), finite(y);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fe_lines.h"
@@ -63,6 +66,85 @@ TEST(Avsig, NoLineInUseHasNoValue) {
   EXPECT_FALSE(ironsift::mean_and_sigma(t, mean, sigma));
   EXPECT_EQ(mean, 0.0f);
   EXPECT_EQ(sigma, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using ironsift::FeTables;
+using ironsift::SpeciesStatistics;
+using ironsift_test::add_fe1;
+using ironsift_test::add_fe2;
+
+// Per species, against a hand computation. Lines (x, a):
+//   three: (10, 7.4) (20, 7.5) (30, 7.9): mean 7.6, sigma sqrt(0.14/3) = 0.21602,
+//          Sxx 200, Sxy 5 -> slope 0.025; fit 7.35 7.6 7.85, residuals 0.05 -0.1 0.05,
+//          RSS 0.015, error sqrt(0.015 / 1 / 200) = 0.0086603
+//   two:   (10, 7.4) (30, 7.8): slope 0.02, no error
+TEST(SpeciesStatistics, MeanSigmaSlopeAndErrorByHand) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> fe1;  // (width, abundance), in use
+    std::vector<int> fe1_flags;
+    std::string fe1_line;
+    std::string fe2_line;
+  };
+  const std::vector<Case> cases = {
+      {"three lines", {{10, 7.4f}, {20, 7.5f}, {30, 7.9f}}, {1, 1, 1},
+       "Fe I: n 3, mean 7.600, sigma 0.216, slope 0.0250 +- 0.00866 per mA",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+      {"two lines: a slope without error", {{10, 7.4f}, {30, 7.8f}}, {1, 1},
+       "Fe I: n 2, mean 7.600, sigma 0.200, slope 0.0200 +- none per mA",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+      {"one line", {{10, 7.4f}}, {1}, "Fe I: n 1, mean 7.400, sigma 0.000, slope none",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+      {"all rejected (flags -1 and 0)", {{10, 7.4f}, {30, 7.8f}}, {-1, 0},
+       "Fe I: n 0, mean none, sigma none, slope none",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+      {"rejected lines leave the fit", {{10, 7.4f}, {20, 9.9f}, {30, 7.8f}}, {1, -1, 1},
+       "Fe I: n 2, mean 7.600, sigma 0.200, slope 0.0200 +- none per mA",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+      {"same x everywhere: no slope", {{20, 7.4f}, {20, 7.8f}}, {1, 1},
+       "Fe I: n 2, mean 7.600, sigma 0.200, slope none",
+       "Fe II: n 0, mean none, sigma none, slope none"},
+  };
+  for (const Case& c : cases) {
+    FeTables t;
+    for (std::size_t i = 0; i < c.fe1.size(); ++i) {
+      add_fe1(t, c.fe1[i].first, c.fe1[i].second, c.fe1_flags[i]);
+    }
+    const auto views = std::as_const(t).views();
+    EXPECT_EQ(ironsift::statistics_line(
+                  "Fe I", ironsift::species_statistics(views[0], &ironsift::FeLine::width), "mA"),
+              c.fe1_line)
+        << c.what;
+    EXPECT_EQ(ironsift::statistics_line(
+                  "Fe II", ironsift::species_statistics(views[1], &ironsift::FeLine::width), "mA"),
+              c.fe2_line)
+        << c.what;
+  }
+}
+
+TEST(SpeciesStatistics, FeIIOnlyAgainstExcitation) {
+  // (chi, a): (1, 7.3) (2, 7.5) (4, 7.6) (5, 7.9): xm 3, am 7.575, deviations
+  // -0.275 -0.075 0.025 0.325, sigma sqrt(0.1875 / 4) = 0.216506; Sxx 10,
+  // Sxy 1.3 -> slope 0.13 per eV; the fit 7.315 7.445 7.705 7.835 leaves
+  // -0.015 0.055 -0.105 0.065, RSS 0.0185, error sqrt(0.0185 / 2 / 10) = 0.030414.
+  FeTables t;
+  const std::vector<std::pair<float, float>> lines = {{1, 7.3f}, {2, 7.5f}, {4, 7.6f}, {5, 7.9f}};
+  for (const auto& [chi, a] : lines) add_fe2(t, 50.0f, a, 2, chi);
+  const SpeciesStatistics s =
+      ironsift::species_statistics(std::as_const(t).views()[1], &ironsift::FeLine::excitation);
+  EXPECT_EQ(s.n, 4);
+  EXPECT_NEAR(s.mean, 7.575, 1e-6);
+  EXPECT_NEAR(s.sigma, 0.216506, 1e-6);
+  EXPECT_NEAR(s.slope, 0.13, 1e-6);
+  EXPECT_NEAR(s.slope_error, 0.030414, 1e-6);
+  EXPECT_NEAR(s.trend_at(0.0), 7.575 - 0.39, 1e-6);
+  EXPECT_EQ(ironsift::statistics_line("Fe II", s, "eV"),
+            "Fe II: n 4, mean 7.575, sigma 0.217, slope 0.130 +- 0.0304 per eV");
+  EXPECT_EQ(ironsift::species_statistics(std::as_const(t).views()[0], &ironsift::FeLine::excitation).n, 0);
 }
 
 }  // namespace

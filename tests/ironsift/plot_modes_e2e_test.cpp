@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ using ironsift_test::ProgramRun;
 using ironsift_test::ScratchDir;
 
 const std::string kIronsift = IRONSIFT_PATH;
-const std::string kLeakSuppressions = "suppressions=" GRAPHICS_LEAKS_SUPP;
+// The summary of suppressions used would follow the program's own lines on
+// standard error in a sanitizer build.
+const std::string kLeakSuppressions = "suppressions=" GRAPHICS_LEAKS_SUPP ":print_suppressions=0";
 
 std::string abd(int line, const char* species, double chi, double width, double a1, double a2) {
   char text[100];
@@ -99,38 +102,249 @@ TEST_F(PlotModesEndToEnd, RedoShowsThePlotAgainAndStopWritesNothing) {
   EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(file("redo.png")), 5000));
 }
 
-TEST_F(PlotModesEndToEnd, NoWindowNoPretence) {
-  // Without a display (or with a device the library does not know) the run
-  // stops before the update question: status 1, one message naming the
-  // device and what to do, nothing written, and no flood of library errors.
+TEST_F(PlotModesEndToEnd, DevicesAreVettedBeforeAnythingIsDrawnOrWritten) {
+  // A picture file says where it went; a device that cannot be used stops the
+  // run before the update question: status 1, one line naming the device (and
+  // what to do), nothing written, and no line of the library's own.
   struct Case {
     const char* what;
     std::optional<std::string> device;
     std::optional<std::string> display;
-    std::string device_text;
-    std::size_t stderr_lines;  // the library's own line for an unknown device, then ours
+    int status;
+    std::string err;  // the whole of standard error after the statistics lines
+    const char* picture;  // the picture file made in the star's folder
   };
+  const std::string no_display_advice =
+      ". Set DISPLAY to an X display for the plot window, or PGPLOT_DEV=file.png/png to draw "
+      "the plot into a picture file. Nothing was written.\n";
   const std::vector<Case> cases = {
-      {"DISPLAY unset", std::nullopt, std::nullopt, "\"/xw\" (DISPLAY is not set)", 1},
-      {"DISPLAY blank", std::string("/xw"), std::string("  "), "\"/xw\" (DISPLAY is not set)", 1},
-      {"unknown device", std::string("/nosuchdevice"), std::nullopt, "\"/nosuchdevice\"", 2},
+      {"picture file named", std::string("HD123_w.png/png"), std::nullopt, 0,
+       "plot written to HD123_w.png\n", "HD123_w.png"},
+      {"bare /png: the library's default name", std::string("/png"), std::nullopt, 0,
+       "plot written to giza.png\n", "giza.png"},
+      {"file name alone", std::string("pic.png"), std::nullopt, 0, "plot written to pic.png\n",
+       "pic.png"},
+      {"unknown device", std::string("/foo"), std::nullopt, 1,
+       "ironsift: the graphics device \"/foo\" is not one the graphics library knows; the "
+       "devices that work: /xw, /png, /svg, /eps, /pdf, /vpdf, /ps, /vps, /null (a picture file: "
+       "PGPLOT_DEV=file.png/png). Nothing was written.\n",
+       nullptr},
+      {"DISPLAY unset", std::nullopt, std::nullopt, 1,
+       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" +
+           no_display_advice,
+       nullptr},
+      {"DISPLAY blank", std::string("/xw"), std::string("  "), 1,
+       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" +
+           no_display_advice,
+       nullptr},
+      {"DISPLAY without an X server", std::nullopt, std::string(":97"), 1,
+       "ironsift: cannot open the graphics device \"/xw\": the X display \":97\" could not be "
+       "opened (no X server reachable there). Run ironsift where that display can be reached, "
+       "or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was "
+       "written.\n",
+       nullptr},
+      {"folder missing", std::string("nodir/x.png/png"), std::nullopt, 1,
+       "ironsift: cannot write the picture file \"nodir/x.png\" (No such file or directory). "
+       "Nothing was written.\n",
+       nullptr},
+      {"folder read-only (also for root)", std::string("/proc/x.png/png"), std::nullopt, 1,
+       "ironsift: cannot write the picture file \"/proc/x.png\"", nullptr},
   };
   for (const Case& c : cases) {
-    ironsift_test::write_file(file("HD123.abd"), star_abd());
-    const ProgramRun r = run({"HD123", "w"}, "g", c.device, c.display);
-    EXPECT_EQ(r.status, 1) << c.what << r.err;
-    EXPECT_EQ(r.out, "") << c.what;
-    const std::string message = "ironsift: cannot open the graphics device " + c.device_text +
-                                ". Set DISPLAY to an X display for the plot window, or "
-                                "PGPLOT_DEV=file.png/png to draw the plot into a picture file. "
-                                "Nothing was written.\n";
-    ASSERT_GE(r.err.size(), message.size()) << c.what;
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << c.what << r.err;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n')),
-              c.stderr_lines)
-        << c.what << r.err;
-    EXPECT_FALSE(ironsift_test::read_file(file("HD123.obs"))) << c.what;
-    EXPECT_FALSE(ironsift_test::read_file(file("HD123.del"))) << c.what;
+    ScratchDir dir;
+    ironsift_test::write_file(dir.file("params.dat"), ironsift_test::params_text({}));
+    ironsift_test::write_file(dir.file("HD123.abd"), star_abd());
+    const ProgramRun r = ironsift_test::run_program_in(
+        kIronsift, dir.path(), {"HD123", "w"}, "g",
+        {{"PGPLOT_DEV", c.device}, {"DISPLAY", c.display}, {"LSAN_OPTIONS", kLeakSuppressions}});
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    EXPECT_EQ(r.err.find("%giza"), std::string::npos)
+        << c.what << ": a line of the library's own: " << r.err;
+    if (c.status == 0) {
+      // The statistics lines, then where the picture went.
+      const std::string tail = r.err.substr(r.err.rfind("Fe II: "));
+      EXPECT_EQ(tail.substr(tail.find('\n') + 1), c.err) << c.what;
+      EXPECT_TRUE(ironsift_test::read_file(dir.file("HD123.obs"))) << c.what;
+      EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(dir.file(c.picture)), 5000))
+          << c.what;
+    } else {
+      EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << r.err;
+      EXPECT_EQ(r.out, "") << c.what;
+      EXPECT_FALSE(ironsift_test::read_file(dir.file("HD123.obs"))) << c.what;
+      EXPECT_FALSE(ironsift_test::read_file(dir.file("HD123.del"))) << c.what;
+    }
+  }
+}
+
+// ---- statistics on standard error -------------------------------------------
+
+struct Parsed {
+  int n = 0;
+  double mean = 0, sigma = 0, slope = 0, error = 0;
+  std::string unit;
+};
+
+// "Fe I: n 287, mean 7.512, sigma 0.101, slope -0.00123 +- 0.000410 per mA".
+std::optional<Parsed> parse_statistics(const std::string& err, const std::string& species) {
+  const std::size_t at = err.find(species + ": n ");
+  if (at == std::string::npos) return std::nullopt;
+  Parsed p;
+  char unit[8] = {};
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  if (std::sscanf(line.c_str() + species.size(),
+                  ": n %d, mean %lf, sigma %lf, slope %lf +- %lf per %7s", &p.n, &p.mean,
+                  &p.sigma, &p.slope, &p.error, unit) != 6) {
+    return std::nullopt;
+  }
+  p.unit = unit;
+  return p;
+}
+
+// The same statistics computed here from the raw sums (not the centred sums
+// the program uses), from the sample star's ".abd".
+Parsed by_raw_sums(const std::string& abd_text, const char* species, bool against_width) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  std::size_t pos = 0;
+  while (pos < abd_text.size()) {
+    const std::size_t end = abd_text.find('\n', pos);
+    const std::string record = abd_text.substr(pos, end - pos);
+    pos = end == std::string::npos ? abd_text.size() : end + 1;
+    if (record.empty() || record[0] == '#') continue;
+    int line = 0;
+    float code = 0, wavelength = 0, chi = 0, loggf = 0, width = 0, a1 = 0, a2 = 0;
+    if (std::sscanf(record.c_str(), "%d %f %f %f %f %f %f %f", &line, &code, &wavelength, &chi,
+                    &loggf, &width, &a1, &a2) != 8) {
+      continue;
+    }
+    const bool fe2 = std::string(species) == "Fe II";
+    if (code != (fe2 ? 26.01f : 26.00f)) continue;
+    const double x = against_width ? width : chi;
+    const double y = fe2 ? a2 : a1;
+    n += 1;
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    syy += y * y;
+  }
+  Parsed p;
+  p.n = static_cast<int>(n);
+  p.mean = sy / n;
+  p.sigma = std::sqrt(syy / n - p.mean * p.mean);
+  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  const double intercept = (sy - slope * sx) / n;
+  const double rss = syy - intercept * sy - slope * sxy;
+  p.slope = slope;
+  p.error = std::sqrt(rss / (n - 2) / (sxx - sx * sx / n));
+  p.unit = against_width ? "mA" : "eV";
+  return p;
+}
+
+TEST_F(PlotModesEndToEnd, SampleStarStatisticsInBothModes) {
+  const auto sample = ironsift_test::read_file(std::string(EXAMPLES_DIR) + "/HD123.abd");
+  ASSERT_TRUE(sample);
+  ironsift_test::write_file(file("HD123.abd"), *sample);
+  for (const char* mode : {"w", "c"}) {
+    const ProgramRun r = run({"HD123", mode}, "x", file("s.png") + "/png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* species : {"Fe I", "Fe II"}) {
+      const auto shown = parse_statistics(r.err, species);
+      ASSERT_TRUE(shown) << r.err;
+      const Parsed expected = by_raw_sums(*sample, species, std::string(mode) == "w");
+      EXPECT_EQ(shown->n, expected.n) << species;
+      EXPECT_NEAR(shown->mean, expected.mean, 0.0005 + 1e-9) << species;
+      EXPECT_NEAR(shown->sigma, expected.sigma, 0.0005 + 1e-6) << species;
+      // Three significant digits.
+      EXPECT_NEAR(shown->slope, expected.slope, std::fabs(expected.slope) * 0.006) << species;
+      EXPECT_NEAR(shown->error, expected.error, expected.error * 0.006) << species;
+      EXPECT_EQ(shown->unit, expected.unit);
+    }
+  }
+}
+
+// ---- --clip ------------------------------------------------------------------
+
+TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
+  // Four Fe I lines near 7.5, one at 7.0; an Fe II line at 7.6.
+  const std::string star = "# clip fixture\n" + abd(11, "26.00", 3.65, 44.2, 7.486, 0.0) +
+                           abd(12, "26.00", 1.20, 33.2, 7.512, 0.0) +
+                           abd(14, "26.00", 4.20, 63.0, 7.505, 0.0) +
+                           abd(15, "26.00", 2.20, 23.0, 7.495, 0.0) +
+                           abd(16, "26.00", 2.50, 53.0, 7.000, 0.0) +
+                           abd(17, "26.01", 2.86, 87.3, 0.0, 7.600);
+  ironsift_test::write_file(file("HD123.abd"), star);
+  // No PGPLOT_DEV and no display: no picture and no failure.
+  const ProgramRun r = run({"HD123", "w", "--clip", "1.5"}, "g", std::nullopt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string err = r.err;
+  // Before: all in use; the first round takes line 16 (7.0), the second the
+  // Fe II line (7.6 against a mean of 7.5196 and sigma 0.0408); then none.
+  const std::size_t first = err.find("Fe I: n 5,");
+  const std::size_t rejected16 = err.find("rejected: line 16, Fe I, wavelength not in params.dat, "
+                                          "W = 53.0 mA, A = 7.000\n");
+  const std::size_t rejected17 = err.find("rejected: line 17, Fe II, wavelength not in "
+                                          "params.dat, W = 87.3 mA, A = 7.600\n");
+  const std::size_t after = err.find("Fe I: n 4,");
+  EXPECT_LT(first, rejected16) << err;
+  EXPECT_LT(rejected16, rejected17) << err;
+  EXPECT_LT(rejected17, after) << err;
+  EXPECT_NE(err.find("Fe II: n 0, mean none, sigma none, slope none\n", after), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("plot written"), std::string::npos);
+  EXPECT_NE(r.out.find("( 2 lines will be rejected)\n"), std::string::npos) << r.out;
+  const auto del = ironsift_test::read_file(file("HD123.del"));
+  ASSERT_TRUE(del);
+  EXPECT_EQ(*del, "  16  -53.0 " + abd(16, "26.00", 2.50, 53.0, 7.000, 0.0).substr(4, 29) +
+                      "\n  17  -87.3 " +
+                      abd(17, "26.01", 2.86, 87.3, 0.0, 7.600).substr(4, 29) + "\n");
+  const auto obs = ironsift_test::read_file(file("HD123.obs"));
+  ASSERT_TRUE(obs);
+  EXPECT_EQ(std::count(obs->begin(), obs->end(), '\n'), 4);
+
+  // With a picture file the clipped picture is written as usual.
+  std::remove(file("HD123.del").c_str());
+  const ProgramRun pictured = run({"HD123", "c", "--clip=1.5"}, "x", "clip.png/png");
+  EXPECT_EQ(pictured.status, 0) << pictured.err;
+  EXPECT_NE(pictured.err.find("plot written to clip.png\n"), std::string::npos) << pictured.err;
+  EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(file("clip.png")), 5000));
+  EXPECT_FALSE(ironsift_test::read_file(file("HD123.del")));
+  // K large enough: nothing rejected, statistics printed twice the same.
+  const ProgramRun wide = run({"HD123", "w", "--clip", "10"}, "x", std::nullopt);
+  EXPECT_EQ(wide.status, 0);
+  EXPECT_EQ(wide.err.find("rejected:"), std::string::npos);
+  EXPECT_NE(wide.out.find("( 0 lines will be rejected)"), std::string::npos);
+}
+
+TEST_F(PlotModesEndToEnd, ClipUsageErrors) {
+  ironsift_test::write_file(file("HD123.abd"), star_abd());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string positive = "\": K must be a positive number (e.g. --clip 2.5). See ironsift "
+                               "--help.\n";
+  const std::vector<Case> cases = {
+      {{"HD123", "w", "--clip"},
+       "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K "
+       "sigma from the mean are rejected. See ironsift --help.\n"},
+      {{"HD123", "w", "--clip", "abc"}, "ironsift: --clip \"abc" + positive},
+      {{"HD123", "w", "--clip", "0"}, "ironsift: --clip \"0" + positive},
+      {{"HD123", "w", "--clip", "-2"}, "ironsift: --clip \"-2" + positive},
+      {{"HD123", "c", "--clip="}, "ironsift: --clip \"" + positive},
+      {{"HD123", "w", "--clip", "2", "--clip", "3"},
+       "ironsift: --clip is given more than once. See ironsift --help.\n"},
+      {{"HD123", "i", "--clip", "2"},
+       "ironsift: --clip works in modes w and c only. See ironsift --help.\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run(c.args, "g", "never.png/png");
+    EXPECT_EQ(r.status, 2) << c.args.back();
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(ironsift_test::read_file(file("HD123.obs")));
+    EXPECT_FALSE(ironsift_test::read_file(file("HD123.del")));
+    EXPECT_FALSE(ironsift_test::read_file(file("never.png")));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "fe_lines.h"
 #include "fe_tables.h"
+#include "picture_device.h"
 #include "record_reader.h"
 #include "recording_plot_device.h"
 
@@ -58,15 +59,18 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
     bool display_set;
     std::string expected;
   };
+  // The advice to set DISPLAY only where it is not set.
   const std::string advice =
       ". Set DISPLAY to an X display for the plot window, or PGPLOT_DEV=file.png/png to draw "
       "the plot into a picture file. Nothing was written.";
+  const std::string other =
+      ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
   const std::vector<Case> cases = {
       {"/xw", false, "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
       {"/XWIN", false,
        "ironsift: cannot open the graphics device \"/XWIN\" (DISPLAY is not set)" + advice},
-      {"/xw", true, "ironsift: cannot open the graphics device \"/xw\"" + advice},
-      {"out/x.png/png", false, "ironsift: cannot open the graphics device \"out/x.png/png\"" + advice},
+      {"/xw", true, "ironsift: cannot open the graphics device \"/xw\"" + other},
+      {"out/x.png/png", false, "ironsift: cannot open the graphics device \"out/x.png/png\"" + other},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ironsift::device_failure_message(c.device, c.display_set), c.expected) << c.device;

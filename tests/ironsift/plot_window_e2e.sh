@@ -3,11 +3,17 @@
 # clicks the mouse buttons on known points of the plot, the update is answered
 # with "g" on standard input, and the star's ".obs" and ".del" are checked.
 #
-#   plot_window_e2e.sh IRONSIFT FIXTURE_DIR LSAN_SUPPRESSIONS WINDOW_CAPTURE
+#   plot_window_e2e.sh IRONSIFT FIXTURE_DIR LSAN_SUPPRESSIONS WINDOW_CAPTURE SAMPLE_ABD
 #
 # Run 4 compares screenshots (WINDOW_CAPTURE, tests/ironsift/window_capture.cpp):
-# a point rejected and taken back leaves the window as it was before the first
-# click. WINDOW_SHOTS_DIR=DIR keeps the screenshots and the difference pictures.
+# the window before the first click against the calibrated picture
+# FIXTURE_DIR/XSTAR_w_window.png (statistics rows, trend lines, legend), a
+# point rejected and taken back leaves the window as it was before the first
+# click, and a rejected marker covers at least as many pixels as the marker
+# of the line in use. WINDOW_SHOTS_DIR=DIR keeps the screenshots and the
+# difference pictures; WINDOW_REFERENCE_UPDATE=1 makes the calibrated picture
+# anew from this run (look at it before committing it). Run 5 clicks at the
+# mean in mode "c" on the sample star SAMPLE_ABD.
 #
 # Where the plot lies on the screen is not guessed: the program writes each
 # cursor event in world coordinates on standard error (IRONSIFT_CURSOR_TRACE),
@@ -22,6 +28,7 @@ ironsift=$1
 fixtures=$2
 suppressions=${3:-}
 capture=${4:-}
+sample_abd=${5:-}
 # At most this many pixels may differ between the window before the first click
 # and after a rejection taken back (the rest of the picture is exact).
 max_differing_pixels=8
@@ -64,6 +71,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
   for i in $(seq 329); do printf '%d 0.0 %d.5\n' $((9000 + i)) $((9000 + i)); done
 } >"$work/params.dat"
 cp "$fixtures/XSTAR.abd" "$work/"
+[[ -n $sample_abd ]] && cp "$sample_abd" "$work/HD123.abd"
+star=XSTAR
+# The x pick tolerance: 2.0 mA in mode w, 2.0/150 of the 0-5 eV frame in mode c.
+tolerance_x=2.0
 
 trace_count() { grep -c "^$1" "$work/err" 2>/dev/null || true; }
 
@@ -105,8 +116,9 @@ click() {  # screen x, y, button
 # Starts ironsift with the keys on standard input and finds its window.
 start_program() {  # mode, keys
   printf '%s' "$2" >"$work/keys"
+  if [[ $1 == c ]]; then tolerance_x=$(awk 'BEGIN { printf "%.6f", 2.0 * 5.0 / 150.0 }'); else tolerance_x=2.0; fi
   (cd "$work" && IRONSIFT_CURSOR_TRACE=1 LSAN_OPTIONS="${suppressions:+suppressions=$suppressions}" \
-    exec timeout 60 "$ironsift" XSTAR "$1" <"$work/keys" >"$work/out" 2>"$work/err") &
+    exec timeout 60 "$ironsift" "$star" "$1" <"$work/keys" >"$work/out" 2>"$work/err") &
   program_pid=$!
   window=
   for _ in $(seq 300); do
@@ -149,7 +161,8 @@ to_screen() {  # world x, y
 }
 
 # Clicks a button on a world point and checks that the event landed inside
-# the point's pick box (|dx| < 2, |dy| < 0.02) with the expected character.
+# the point's pick box (|dx| < tolerance_x, |dy| < 0.02) with the expected
+# character.
 click_point() {  # world x, y, button, expected character code
   local sx sy ex ey code
   read -r sx sy <<<"$(to_screen "$1" "$2")"
@@ -158,9 +171,9 @@ click_point() {  # world x, y, button, expected character code
   wait_for_event "$events"
   read -r ex ey code <<<"$event"
   [[ $code == "$4" ]] || fail "button $3 reported character $code, expected $4"
-  awk -v ex="$ex" -v ey="$ey" -v x="$1" -v y="$2" 'BEGIN {
+  awk -v ex="$ex" -v ey="$ey" -v x="$1" -v y="$2" -v t="$tolerance_x" 'BEGIN {
     dx = ex - x; dy = ey - y; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy;
-    exit !(dx < 2.0 && dy < 0.02) }' ||
+    exit !(dx < t && dy < 0.02) }' ||
     fail "click for ($1, $2) landed at ($ex, $ey): outside the pick box"
 }
 
@@ -179,6 +192,8 @@ wait_for_end() {
 
 # ---- run 1: reject line 12 with the left button, leave, answer "g" ----------
 start_program w g
+title=$(xdotool getwindowname "$window")
+[[ $title == "ironsift XSTAR w" ]] || fail "the window's title is \"$title\", not \"ironsift XSTAR w\""
 calibrate
 click_point 80.0 7.20 1 65
 click_outside 1
@@ -189,6 +204,8 @@ grep -q '^( 1 lines will be rejected)$' "$work/out" || fail "run 1 listing: $(ca
 grep -q '^  12  -80\.0  26\.00  4531\.620' "$work/XSTAR.del" || fail "run 1 .del: $(cat "$work/XSTAR.del")"
 [[ $(cut -c1-4 "$work/XSTAR.obs" | tr -d ' ' | tr '\n' ' ') == "11 14 15 " ]] ||
   fail "run 1 .obs: $(cat "$work/XSTAR.obs")"
+cp "$work/XSTAR.obs" "$work/window.obs"
+cp "$work/XSTAR.del" "$work/window.del"
 echo "run 1: line 12 rejected with the left button"
 
 # ---- run 2: reject 14, leave, "r"; in the same window take 14 back with the
@@ -265,6 +282,27 @@ wait_for_end
 [[ $status == 0 ]] || fail "run 4 ended with status $status: $(cat "$work/err")"
 changed=$(differing before rejected)
 ((changed > 100)) || fail "rejecting line 12 changed only $changed pixels"
+# The window before the first click against the calibrated picture: frame,
+# points, mean and band lines, trend lines, statistics rows and legend.
+reference=$fixtures/XSTAR_w_window.png
+if [[ -n ${WINDOW_REFERENCE_UPDATE:-} ]]; then
+  cp "$shots/before.png" "$reference"
+  echo "run 4: calibrated picture written to $reference"
+fi
+[[ -f $reference ]] || fail "no calibrated picture $reference (WINDOW_REFERENCE_UPDATE=1 makes one)"
+n=$("$capture" diff "$reference" "$shots/before.png" "$shots/diff_reference_before.png") ||
+  fail "cannot compare with the calibrated picture"
+((n <= max_differing_pixels)) ||
+  fail "$n pixels differ between the window and the calibrated picture (at most $max_differing_pixels)"
+echo "run 4: the window matches the calibrated picture ($n pixels differ)"
+# The rejected marker of line 12 covers at least as many pixels as its marker
+# in use (blue pixels within 12 pixels of the point).
+read -r px py <<<"$(to_screen 80.0 7.20)"
+in_use=$("$capture" count "$shots/before.png" $((px - win_x)) $((py - win_y)) 12)
+rejected=$("$capture" count "$shots/rejected.png" $((px - win_x)) $((py - win_y)) 12)
+((in_use > 20 && rejected >= in_use)) ||
+  fail "the rejected marker covers $rejected pixels, the marker in use $in_use"
+echo "run 4: the rejected marker covers $rejected pixels, the marker in use $in_use"
 for after in calibrated restored blinked; do
   n=$(differing before "$after")
   ((n <= max_differing_pixels)) ||
@@ -279,4 +317,37 @@ printf '%s\n' "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200" \
   "restored: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200" | cmp -s - "$work/changes" ||
   fail "run 4 click report: $(cat "$work/changes")"
 echo "run 4: a rejection taken back leaves the window as before; each changed line reported"
+
+# ---- run 5 (mode c, the sample star): a left click at the pooled mean takes
+# what it points at, at most 2 lines, not a band across the axis --------------
+if [[ -n $sample_abd ]]; then
+  star=HD123
+  start_program c x
+  calibrate
+  # The pooled mean from the statistics lines of the opened plot.
+  mean=$(awk '/^Fe I+: n [1-9]/ { n = $4 + 0; sub(",", "", $6); s += n * $6; t += n }
+              END { if (t > 0) printf "%.4f", s / t }' "$work/err")
+  [[ -n $mean ]] || fail "run 5: no statistics lines: $(cat "$work/err")"
+  click_point 2.5 "$mean" 1 65
+  click_outside 3
+  wait_for_end
+  [[ $status == 0 ]] || fail "run 5 ended with status $status: $(cat "$work/err")"
+  taken=$(grep -c '^rejected: ' "$work/err")
+  ((taken <= 2)) || fail "run 5: a click at the mean in mode c rejected $taken lines"
+  echo "run 5: a click at the mean ($mean) in mode c rejected $taken lines"
+fi
+
+# ---- run 6: --clip writes byte for byte what clicking the same line wrote in
+# run 1 (K 1.5 takes line 12 only); no PGPLOT_DEV and no DISPLAY: no plot -------
+mkdir "$work/clip"
+cp "$work/params.dat" "$fixtures/XSTAR.abd" "$work/clip/"
+(cd "$work/clip" && echo g | env -u DISPLAY -u PGPLOT_DEV \
+  LSAN_OPTIONS="${suppressions:+suppressions=$suppressions}" \
+  timeout 60 "$ironsift" XSTAR w --clip 1.5 >"$work/clip/out" 2>"$work/clip/err") ||
+  fail "run 6 ended with status $?: $(cat "$work/clip/err")"
+cmp -s "$work/clip/XSTAR.obs" "$work/window.obs" ||
+  fail "run 6: the .obs of --clip differs from the window's: $(diff "$work/clip/XSTAR.obs" "$work/window.obs")"
+cmp -s "$work/clip/XSTAR.del" "$work/window.del" ||
+  fail "run 6: the .del of --clip differs from the window's: $(diff "$work/clip/XSTAR.del" "$work/window.del")"
+echo "run 6: --clip 1.5 wrote the .obs and .del that the click on line 12 wrote"
 echo "PASS"

@@ -3,6 +3,9 @@
 //   window_capture shot WINDOW_ID OUT.png      the window's contents as a PNG
 //   window_capture diff A.png B.png [OUT.png]  prints how many pixels differ
 //                                              (and draws them red on A)
+//   window_capture count A.png X Y HALF        prints how many pixels of the
+//                                              square X-HALF..X+HALF, Y-HALF..Y+HALF
+//                                              are blue (a marker of Fe I lines)
 //
 // DISPLAY names the X server. Exit status 0 on success, 2 on any failure
 // (with the reason on standard error).
@@ -118,6 +121,29 @@ int diff(const char* a_path, const char* b_path, const char* out_path) {
   return 0;
 }
 
+int count(const char* path, const char* x_text, const char* y_text, const char* half_text) {
+  const Picture picture = read_png(path);
+  const long x0 = std::strtol(x_text, nullptr, 10);
+  const long y0 = std::strtol(y_text, nullptr, 10);
+  const long half = std::strtol(half_text, nullptr, 10);
+  long blue = 0;
+  for (long y = y0 - half; y <= y0 + half; ++y) {
+    for (long x = x0 - half; x <= x0 + half; ++x) {
+      if (x < 0 || y < 0 || x >= static_cast<long>(picture.width) ||
+          y >= static_cast<long>(picture.height)) {
+        continue;
+      }
+      const std::size_t i = (static_cast<std::size_t>(y) * picture.width +
+                             static_cast<std::size_t>(x)) * 3;
+      const int r = picture.rgb[i], g = picture.rgb[i + 1], b = picture.rgb[i + 2];
+      // Blue and its anti-aliased edges; not black, grey or the other colours.
+      if (b - r > 40 && b - g > 40) ++blue;
+    }
+  }
+  std::printf("%ld\n", blue);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,8 +152,10 @@ int main(int argc, char** argv) {
   if (command == "diff" && (argc == 4 || argc == 5)) {
     return diff(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   }
+  if (command == "count" && argc == 6) return count(argv[2], argv[3], argv[4], argv[5]);
   std::fprintf(stderr,
                "usage: window_capture shot WINDOW_ID OUT.png\n"
-               "       window_capture diff A.png B.png [OUT.png]\n");
+               "       window_capture diff A.png B.png [OUT.png]\n"
+               "       window_capture count A.png X Y HALF\n");
   return 2;
 }

@@ -1,0 +1,78 @@
+#include "clip_option.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "program_end.h"
+#include "texts.h"
+#include "warnings.h"
+
+namespace ironsift {
+
+namespace {
+
+// The status of a usage error, as for the other mistakes on the command line.
+constexpr int kExitUsageError = 2;
+
+[[noreturn]] void usage_error(const std::string& message) {
+  note(message);
+  velko::stop_program(kExitUsageError);
+}
+
+}  // namespace
+
+std::optional<double> parse_clip_factor(std::string_view text) {
+  // strtod would pass over leading blanks; the number must be all there is.
+  if (text.empty() || text.size() > 64 || std::isspace(static_cast<unsigned char>(text.front()))) {
+    return std::nullopt;
+  }
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno != 0) return std::nullopt;
+  if (!std::isfinite(value) || !(value > 0.0)) return std::nullopt;
+  return value;
+}
+
+ClipRequest take_clip_option(int& argc, char** argv) {
+  ClipRequest clip;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i] == nullptr ? std::string_view() : argv[i];
+    std::optional<std::string_view> value;
+    if (argument == texts::kClipOption) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr) usage_error(std::string(texts::kClipMissing));
+      value = argv[++i];
+    } else if (argument.size() > texts::kClipOption.size() &&
+               argument.starts_with(texts::kClipOption) &&
+               argument[texts::kClipOption.size()] == '=') {
+      value = argument.substr(texts::kClipOption.size() + 1);
+    } else {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (clip.given) usage_error(std::string(texts::kClipTwice));
+    const std::optional<double> k = parse_clip_factor(*value);
+    if (!k) {
+      usage_error(std::string(texts::kClipBadStart) + std::string(*value) +
+                  std::string(texts::kClipBadEnd));
+    }
+    clip.given = true;
+    clip.k = *k;
+  }
+  argc = kept;
+  if (argv != nullptr) argv[argc] = nullptr;
+  return clip;
+}
+
+void refuse_clip_outside_plot_modes(const ClipRequest& clip, char run_mode) {
+  if (clip.given && run_mode != 'w' && run_mode != 'c') {
+    usage_error(std::string(texts::kClipModeI));
+  }
+}
+
+}  // namespace ironsift

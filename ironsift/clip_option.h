@@ -1,0 +1,28 @@
+// The option "--clip K" of ironsift: in modes "w" and "c", reject the lines
+// farther than K sigma from the mean before the plot, without a window.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace ironsift {
+
+struct ClipRequest {
+  bool given = false;
+  double k = 0.0;
+};
+
+// K as given: a positive finite number; nullopt for anything else ("", "x",
+// "0", "-1", "nan", "2.5x").
+std::optional<double> parse_clip_factor(std::string_view text);
+
+// Takes "--clip K" or "--clip=K" out of the arguments (the rest move down and
+// argc shrinks), so that the other arguments are read as without it. A missing
+// or bad K, or a second --clip, is a usage error: one line on standard error
+// and status 2, before anything is read or written.
+ClipRequest take_clip_option(int& argc, char** argv);
+
+// Mode "i" has no plot to clip: "--clip" there is a usage error (status 2).
+void refuse_clip_outside_plot_modes(const ClipRequest& clip, char run_mode);
+
+}  // namespace ironsift

@@ -1,0 +1,46 @@
+// The graphics device the plots use, chosen and vetted before anything is
+// drawn or written: the window "/xw" or the device in PGPLOT_DEV, refused with
+// one line on standard error when the library does not know it, when its X
+// display cannot be opened, or when its picture file cannot be written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ironsift {
+
+// The device the plots open: the environment variable PGPLOT_DEV when it is
+// set and not blank (e.g. "/png" or "HD123_w.png/png"), otherwise the X11
+// window "/xw".
+std::string plot_device_name();
+
+// True when PGPLOT_DEV names a device (set and not blank).
+bool plot_device_chosen();
+
+// The device types the graphics library offers ("/xw", "/png", ...), asked
+// from the library itself.
+std::vector<std::string> library_device_types();
+
+// The device type of a device name: what follows its last "/" ("HD123.png/png"
+// gives "/png"), or for a bare file name its extension ("HD123.png" gives
+// "/png"); lower case. Empty when there is none.
+std::string device_type(std::string_view device_name);
+
+// The file a file device writes, as the library names it: the part before the
+// type ("/png" alone: the library's default name "giza"), with the type's
+// extension added unless it ends with it already. Empty for the window and the
+// null device.
+std::string picture_file_name(std::string_view device_name);
+
+// The message when the device cannot be used; empty when it can. Checks, in
+// this order: a window without DISPLAY, a device type the library does not
+// offer, a window whose display cannot be opened, a picture file that cannot
+// be written (it is created and, if it did not exist, removed again).
+std::string device_refusal(std::string_view device_name);
+
+// The message when the device did not open although it passed the checks:
+// "ironsift: cannot open the graphics device "<device>"..." with what to do.
+std::string device_failure_message(std::string_view device_name, bool display_set);
+
+}  // namespace ironsift

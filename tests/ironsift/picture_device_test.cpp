@@ -1,0 +1,50 @@
+// The graphics device chosen from PGPLOT_DEV: its type, the picture file the
+// library writes for it, and the device list asked from the library.
+#include "picture_device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PictureDevice, TypeAndPictureFileAsTheLibraryNamesThem) {
+  struct Case {
+    const char* device;
+    const char* type;
+    const char* file;
+  };
+  // The file names as giza 1.3 writes them (checked by hand with each device).
+  const std::vector<Case> cases = {
+      {"HD123_w.png/png", "/png", "HD123_w.png"},
+      {"/png", "/png", "giza.png"},
+      {"/PNG", "/png", "giza.png"},
+      {"x/png", "/png", "x.png"},
+      {"y.PNG/PNG", "/png", "y.PNG"},
+      {"out/plots/a.png/png", "/png", "out/plots/a.png"},
+      {"HD123.png", "/png", "HD123.png"},
+      {"v.ps", "/ps", "v.ps"},
+      {"/vpdf", "/vpdf", "giza.pdf"},
+      {"w.eps/eps", "/eps", "w.eps"},
+      {"/xw", "/xw", ""},
+      {"/null", "/null", ""},
+      {"/foo", "/foo", ""},
+      {"noextension", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ironsift::device_type(c.device), c.type) << c.device;
+    EXPECT_EQ(ironsift::picture_file_name(c.device), c.file) << c.device;
+  }
+}
+
+TEST(PictureDevice, TheLibraryListsTheDevicesThatWork) {
+  const std::vector<std::string> types = ironsift::library_device_types();
+  for (const char* type : {"/png", "/ps", "/null"}) {
+    EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+  }
+  EXPECT_EQ(std::find(types.begin(), types.end(), "/foo"), types.end());
+}
+
+}  // namespace
