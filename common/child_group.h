@@ -19,24 +19,33 @@ namespace velko {
 // ending signal, before they are killed (SIGKILL).
 inline constexpr long kGroupGraceMilliseconds = 1000;
 
-// Makes this process adopt the descendants of the programs it starts whose
-// parent ends before them, so that they can be waited for. Called before a
-// program is started; Linux only (elsewhere a no-op).
+// adopt_orphaned_descendants
+//   Makes this process adopt the descendants of the programs it starts whose
+//   parent ends before them, so that they can be waited for. Called before a
+//   program is started; Linux only (elsewhere a no-op).
+// Returns: nothing.
+// Ends the program: never.
 void adopt_orphaned_descendants() noexcept;
 
-// After the leader of group (its process id) has ended and been waited for:
-// waits until no member of the group that this process can wait for is left.
-// Members that run on after the leader are part of its work (a script's
-// background step writing the results), so its results are complete only
-// then.
+// wait_for_group_members
+//   After the leader of group (its process id) has ended and been waited
+//   for: waits until no member of the group that this process can wait for is
+//   left. Members that run on after the leader are part of its work (a
+//   script's background step writing the results), so its results are
+//   complete only then.
+// Returns: nothing.
+// Ends the program: never.
 void wait_for_group_members(pid_t group) noexcept;
 
-// Ends the group of a program being run, for an ending signal that this
-// process received: passes signal_number to every member, continues stopped
-// members (a stopped program could not act on it), and waits for the leader
-// to end, however long it takes to clean up. Members still running
-// kGroupGraceMilliseconds later get SIGKILL; every member is waited for.
-// Async-signal-safe: called from the termination handler.
+// end_child_group
+//   Ends the group of a program being run, for an ending signal that this
+//   process received: passes signal_number to every member, continues
+//   stopped members (a stopped program could not act on it), and waits for
+//   the leader to end, however long it takes to clean up. Members still
+//   running kGroupGraceMilliseconds later get SIGKILL; every member is waited
+//   for. Async-signal-safe: called from the termination handler.
+// Returns: nothing.
+// Ends the program: never (the handler that calls it ends the program).
 void end_child_group(pid_t leader, int signal_number) noexcept;
 
 }  // namespace velko

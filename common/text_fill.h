@@ -15,8 +15,11 @@ namespace velko {
 // temporary string of the call: it is read before the call returns.
 using TextValue = std::pair<std::string_view, std::string_view>;
 
-// The text with every "{name}" replaced by the value of that name. A name
-// without a value, or a brace that opens no name, stays as it stands.
+// fill_text
+//   Fills the named places of a message text.
+// Returns: the text with every "{name}" replaced by the value of that name. A
+//   name without a value, or a brace that opens no name, stays as it stands.
+// Ends the program: never.
 std::string fill_text(std::string_view text, std::initializer_list<TextValue> values);
 
 }  // namespace velko
