@@ -38,7 +38,8 @@ need_wavepick_check() {
   if ! (cd "$probe" && wavepick --check 5000 5050 26.00 t05750g444x+020m0 1.2 7.50 10.0 probe.sel) >/dev/null 2>&1 ||
      [[ -e $probe/probe.sel ]]; then
     rm -rf "$probe"
-    echo "SKIPPED: this wavepick has no --check (the batch needs it to judge the rows)"
+    echo "SKIPPED from here: this wavepick has no --check (the batch needs it to judge the rows)"
+    ((failures == 0)) || exit 1  # the checks before this point count
     exit 77
   fi
   rm -rf "$probe"

@@ -65,6 +65,9 @@ for ((i = 0; i < ${#rejected[@]}; i += 2)); do
     fail "faulty table $((i / 2 + 1)): status $status, expected '${rejected[i + 1]}', got '$(cat err.txt)'"
 done
 
+# The example table of the documentation is well formed.
+out=$("$batch" --check --stars "$examples" "$examples/batch/ironsift.csv" 2>&1) || fail "examples/batch/ironsift.csv: $out"
+
 # Mode i rows, with and without a reference and a threshold.
 printf "$header\nHD123,SUN,i,120,\nHD123,,i,,\n" >table.csv
 "$batch" -j 2 --stars stars table.csv >run.out 2>run.err
