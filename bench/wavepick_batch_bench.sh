@@ -9,9 +9,10 @@
 #    wavepick runs one after the other (each in a directory of its own).
 #    The table cycles through the sample's rows (HD123 and SUN, Fe I and
 #    Fe II), each with a result name of its own, so every row is a full run.
-# 2. A table of LARGE rows (100 stars) run once, then again when every row is
-#    up to date: the time to the batch's first decision (its first line) and
-#    the time of --status. The first run of LARGE rows takes minutes.
+# 2. The bookkeeping: a table of LARGE rows (100 stars) run once with a
+#    wavepick that does nothing (-w), then again when every row is up to date:
+#    the time to the batch's first decision (its first line) and the time of
+#    --status, each three times.
 # Each variant starts from empty run and result folders. The load average is
 # printed before and after, since the machine may be shared.
 set -euo pipefail
@@ -68,22 +69,27 @@ done
 report "shell loop, one by one" "$start" "$(now)"
 
 if ((large > 0)); then
+  # The bookkeeping alone: a wavepick that checks nothing and writes a one-line
+  # result at once, so that the LARGE rows are run in about a minute; the
+  # stamps, inputs (the real gf slices) and results are the batch's as usual.
+  printf '#!/bin/sh\n[ "$1" = --check ] && exit 0\necho model >"$4"\necho "n_total =   1"\necho "nselect =   1"\necho line >"$8"\n' >quick-wavepick
+  chmod +x quick-wavepick
+  quick=(-j 2 -w ./quick-wavepick -r large-runs -o large-results large.csv)
   make_table "$large" 100 >large.csv
   start=$(now)
-  "$batch" -j 2 -r large-runs -o large-results large.csv >/dev/null
-  printf '%-30s %5d rows in %s s (first run)\n' "wavepick-batch -j 2" "$large" "$(since "$start")"
+  "$batch" "${quick[@]}" >/dev/null
+  printf '%-30s %5d rows in %s s (first run, quick wavepick)\n' "wavepick-batch -j 2" "$large" "$(since "$start")"
   for round in 1 2 3; do
     start=$(now)
-    "$batch" -j 2 -r large-runs -o large-results large.csv | {
+    "$batch" "${quick[@]}" | {
       read -r first
       after=$(since "$start")
       cat >/dev/null
       printf 'all %d up to date, round %d: first decision after %s s (%s)\n' "$large" "$round" "$after" "$first"
     }
     start=$(now)
-    "$batch" --status -r large-runs -o large-results large.csv | tail -n 1 >status.out
-    printf 'all %d up to date, round %d: --status in %s s (%s)\n' "$large" "$round" \
-      "$(since "$start")" "$(cat status.out)"
+    "$batch" --status "${quick[@]}" | tail -n 1 >status.out
+    printf 'all %d up to date, round %d: --status in %s s (%s)\n' "$large" "$round" "$(since "$start")" "$(cat status.out)"
   done
 fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
