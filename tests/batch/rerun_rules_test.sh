@@ -144,10 +144,13 @@ fi
 
 # A temporary left by a kill during a copy goes with the rerun of its row
 # (row 3 failed above, without --models).
-touch results/HD123/.fe1.sel.log.12345.tmp results/HD123/.fe1.sel.12345.tmp
+# Another name's temporary (here a file of the user's) is left alone.
+touch results/HD123/.fe1.sel.log.12345.tmp results/HD123/.fe1.sel.12345.tmp results/HD123/.fe1.sel.12345.old.tmp \
+  results/HD123/.fe1.sel.x.12345.tmp
 rm runs/HD123/fe1.sel/batch-run.done
 expect_rows "after a kill during the copy" "2 3"
-[[ -z $(find results -name '.*.tmp') ]] || fail "temporaries outlived the rerun: $(find results -name '.*.tmp')"
+[[ $(find results -name '.*.tmp') == results/HD123/.fe1.sel.x.12345.tmp ]] ||
+  fail "temporaries after the rerun: $(find results -name '.*.tmp')"
 
 # An ending signal to the batch alone (not its process group): every running
 # row is stopped and reported as interrupted, the summary is printed, the lock
