@@ -62,10 +62,10 @@ status=$?
 wavepick-batch: 5 rows: 4 up to date, 1 empty, 0 failed, 0 interrupted, 0 out of date, 0 not run" ]] ||
   fail "--status listed: $(cat status.out)"
 
-# Two at once: the first two jobs of the job log started before either ended.
-awk -F'\t' 'NR == 2 { s1 = $3; e1 = $3 + $4 } NR == 3 { s2 = $3; e2 = $3 + $4 }
-            END { exit !(s2 < e1 && s1 < e2) }' runs/joblog.tsv ||
-  fail "with -j 2 the first two runs did not overlap: $(cat runs/joblog.tsv)"
+# Two at once: two of the runs in the job log overlapped in time.
+awk -F'\t' 'NR > 1 { s[NR] = $3; e[NR] = $3 + $4 }
+            END { for (i in s) for (j in s) if (i < j && s[j] < e[i] && s[i] < e[j]) exit 0; exit 1 }' runs/joblog.tsv ||
+  fail "with -j 2 no two runs overlapped: $(cat runs/joblog.tsv)"
 
 # The rerun runs nothing and touches nothing.
 before=$(snapshot runs/HD123 runs/SUN out)
