@@ -34,7 +34,7 @@ expected_statistics() {  # FILE
 import re, sys
 found = {}
 for line in open(sys.argv[1], errors="replace"):
-    m = re.match(r"\s*(Fe I|Fe II):\s*n\s+(\d+)(?:,\s*mean\s+(\S+?),\s*sigma\s+(\S+?)(?:,\s*slope\s+(?:none|(\S+)\s*\+-\s*(\S+)\s+per\s+\S+))?)?\s*$", line)
+    m = re.search(r"(?:^|\s)(Fe I|Fe II): n (\d+)(?:, mean ([^,\s]+), sigma ([^,\s]+)(?:, slope (?:none|([^,\s]+) \+- ([^,\s]+) per))?)?", line)
     if m:
         found.setdefault(m.group(1), []).append([v or "" for v in m.groups()[1:]])
 out = []
