@@ -136,7 +136,7 @@ Timing time_line_set(const wavepick::RunParameters& parameters, const fs::path& 
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
   const auto start = Clock::now();
-  wavepick::LINESET(parameters);
+  wavepick::select_candidate_lines(parameters);
   const double elapsed = seconds_since(start);
   getrusage(RUSAGE_SELF, &after);
   fs::current_path(previous);

@@ -1,4 +1,4 @@
-// File names, link targets and open failures.
+// File names, link chains and open failures.
 #include "file_naming.h"
 
 #include <cerrno>
@@ -6,6 +6,8 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "report.h"
 
 namespace velko {
 
@@ -19,25 +21,43 @@ namespace {
 
 // Follows the links of a name; calls on_hop with every link text on the way.
 template <typename OnHop>
-std::string follow_links(const std::string& name, OnHop on_hop) {
+LinkChain follow_links(const std::string& name, OnHop on_hop) {
   constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
-  std::string path = name;
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
+  LinkChain chain;
+  chain.end = name;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (::lstat(chain.end.c_str(), &info) != 0) {
+      // A missing file (or a missing folder on the way) ends the chain: what
+      // is to be made there, or why it cannot be, is for the caller's open.
+      if (errno != ENOENT && errno != ENOTDIR) {
+        chain.error = errno;
+        chain.failed_at = chain.end;
+      }
+      return chain;
+    }
+    if (!S_ISLNK(info.st_mode)) return chain;
+    if (hop == kMaxLinks) break;
     char link[PATH_MAX];
-    const ssize_t size = ::readlink(path.c_str(), link, sizeof link);
-    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof link) return path;
+    const ssize_t size = ::readlink(chain.end.c_str(), link, sizeof link);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof link) {
+      chain.error = size < 0 ? errno : ENAMETOOLONG;
+      chain.failed_at = chain.end;
+      return chain;
+    }
+    if (chain.end.rfind("/proc/", 0) == 0) chain.through_proc = true;
     const std::string to(link, static_cast<std::size_t>(size));
     on_hop(to);
     if (to.front() == '/') {
-      path = to;
+      chain.end = to;
     } else {
-      const std::size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+      const std::size_t slash = chain.end.rfind('/');
+      chain.end = slash == std::string::npos ? to : chain.end.substr(0, slash + 1) + to;
     }
   }
-  return name;
+  chain.error = ELOOP;
+  chain.failed_at = name;
+  return chain;
 }
 
 // N of "/proc/self/fd/N"; -1 for any other path.
@@ -56,8 +76,30 @@ int descriptor_in(std::string_view path) {
 
 }  // namespace
 
-std::string resolved_target(const std::string& name) {
+LinkChain follow_link_chain(const std::string& name) {
   return follow_links(name, [](const std::string&) {});
+}
+
+std::string resolved_target(const std::string& name) {
+  const LinkChain chain = follow_link_chain(name);
+  return chain.error == 0 ? chain.end : name;
+}
+
+void refuse_broken_link_chain(std::string_view name, int unit) {
+  const std::string file = file_name_of(name);
+  if (file.empty()) return;  // the writer reports a blank name
+  const LinkChain chain = follow_link_chain(file);
+  if (chain.error == 0) return;
+  // Said before anything is asked or run, so that no answer or computation is
+  // lost to a name that could never be written.
+  const std::string note = chain.error == ELOOP
+                               ? "the links from " + file + " never reach a file; nothing was written"
+                               : "the file that " + file + " leads to cannot be reached; nothing was written";
+  io_fatal(open_error_of(chain.error), unit, file, {}, FailureReason{chain.error, chain.failed_at, note});
+}
+
+void refuse_broken_link_chains(std::initializer_list<NamedOutput> outputs) {
+  for (const NamedOutput& output : outputs) refuse_broken_link_chain(output.name, output.unit);
 }
 
 int own_descriptor_named(const std::string& name) {
@@ -73,6 +115,11 @@ std::string directory_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 IoError open_error_of(int err) {

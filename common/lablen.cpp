@@ -1,11 +1,11 @@
-// LABLEN and fixed-length texts.
+// Fixed-length texts: the first and last non-blank character, and the helpers built on it.
 #include "lablen.h"
 
 #include <algorithm>
 
 namespace velko {
 
-void LABLEN(std::string_view text, int n, int& first, int& last) {
+void first_last_nonblank(std::string_view text, int n, int& first, int& last) {
   if (n <= 0) {
     first = 1;
     last = n;
@@ -23,7 +23,7 @@ void LABLEN(std::string_view text, int n, int& first, int& last) {
 std::string_view trimmed(std::string_view text) {
   int first = 0;
   int last = 0;
-  LABLEN(text, static_cast<int>(text.size()), first, last);
+  first_last_nonblank(text, static_cast<int>(text.size()), first, last);
   if (last < first) return {};
   return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }

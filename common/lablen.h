@@ -1,4 +1,4 @@
-// Fixed-length texts: LABLEN and the helpers built on it.
+// Fixed-length texts: the first and last non-blank character, and the helpers built on it.
 //
 // Names, paths and input lines are held in texts of fixed length, filled on the
 // right with blanks. Only the blank (character 32) counts as filler; a tab or a
@@ -19,7 +19,7 @@ inline constexpr std::size_t kRecordTextLength = 80;
 // Positions (from 1) of the first and last non-blank character among the first
 // n characters of text. All blank: first = n + 1, last = 0. n <= 0: first = 1,
 // last = n. n must not exceed text.size() (checked: n is cut to the size).
-void LABLEN(std::string_view text, int n, int& first, int& last);
+void first_last_nonblank(std::string_view text, int n, int& first, int& last);
 
 // The used part of a text: the characters from first to last, empty when the
 // text is all blanks.

@@ -1,31 +1,42 @@
 // Writing record files: each record ends with a line feed.
 //
-// Where the named file is a symbolic link, the file it leads to (through every
-// link) is the one written; the link stays a link.
+// The file written is found once, when the writer is made (the check): the
+// name is followed through every symbolic link to its final file, whose folder
+// and the file itself are then opened and held. Everything after works on
+// what was checked, never on the name again: the new file is made in that
+// folder, the old file is reached through its open descriptor, and before the
+// new content takes the old file's place the name is looked at once more. A
+// name that meanwhile leads to another file (a link put in its place) is
+// refused and nothing is written to either.
 //
-// A regular file is never half-written: records go to a temporary file beside
-// the target, which takes the target's place only when it has been written,
-// flushed and synced in full. Until then the old file is untouched, and if the
+// How the new content takes the old file's place is chosen in one place
+// (choose_placement in the source):
+//   - rename:   no old file; the complete temporary file gets the name.
+//   - exchange: the complete temporary file and the old file swap names; the
+//               new one keeps the old one's mode, owner, group and extended
+//               attributes (ACLs among them).
+//   - copy:     where those cannot be kept (another user's file), the old
+//               file has other hard links, or no file can be made beside a
+//               file reached through a link, the complete new content (synced
+//               in a temporary file, or held in memory when none could be
+//               made) is copied into the old file, so that it stays the same
+//               file; a run ended during that copy can leave it incomplete.
+//   - device:   a target that exists and is not a regular file (a device, a
+//               FIFO) is written in place, directly: from its start, or at its
+//               end when appending. A name for one of the process's own
+//               descriptors (/dev/stdout, /dev/fd/N) is written through that
+//               descriptor, after what was written to it before.
+// Until the new content is complete the old file is untouched, and if the
 // program ends first (a report, a stop, a signal) the temporary file is
-// removed. The replacement keeps the old file's mode, owner, group and
-// extended attributes (ACLs among them). Where it cannot keep them (the
-// process may not give the file its owner, or an attribute cannot be set) or
-// the file has several hard links, the complete and synced new content is
-// copied into the old file in place instead, so that the file stays the same
-// file; a run ended during that copy can leave it incomplete.
+// removed.
 //
-// A target that exists and is not a regular file (a device, a FIFO) is
-// written in place, directly: from its start, or at its end when appending.
-// A name for one of the process's own descriptors (/dev/stdout, /dev/fd/N)
-// is written through that descriptor, after what was written to it before.
+// Replace writes the file from its start; Append writes the old records
+// followed by the new ones.
 //
-// An existing target that the user may not write is refused before anything
-// is written, as writing it in place would be. Replace writes the file from
-// its start; Append writes the old records followed by the new ones.
-//
-// A failure to create or write ends the program with the record layer's
-// report (open failure, permission denied, or error during write), with the
-// system's reason as a further line.
+// Every failure ends the program with the record layer's report (report.h,
+// status kExitRecordFailure): open failure, permission denied or error during
+// write, with the system's reason as a further line. No function here returns
+// a failure to its caller.
 #pragma once
 
 #include <initializer_list>
@@ -33,25 +44,57 @@
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "layout.h"
 #include "values.h"
 
 namespace velko {
 
+namespace writer_detail {
+// Which file: device and inode.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+struct Step;  // one file put in place, and how to take it back
+}  // namespace writer_detail
+
 class RecordWriter {
  public:
   enum class Mode { Replace, Append };
 
-  // Trailing blanks of the name are dropped.
+  // RecordWriter (the check)
+  //   Does:    finds the file the name stands for (trailing blanks dropped,
+  //            links followed), opens it or its folder, and chooses how the
+  //            new content will take its place; for Append, copies the old
+  //            records to the new content.
+  //   Returns: a writer that holds the checked file.
+  //   Ends the program: when the file cannot be written: a directory, a blank
+  //            name, a chain of links that loops or cannot be read, an
+  //            existing file the user may not write (permission denied,
+  //            before anything is written), a folder where no file can be
+  //            made (unless the file is reached through a link and can be
+  //            written in place), or a name that changes while it is checked.
   RecordWriter(std::string_view name, int unit, Mode mode = Mode::Replace);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
-  // A writer destroyed without close() discards what it wrote (a device or
-  // FIFO has been written already).
+
+  // ~RecordWriter
+  //   Does:    without close(), discards what was written: the temporary file
+  //            is removed and the old file stays as it was (a device or FIFO
+  //            has been written already).
+  //   Ends the program: never.
   ~RecordWriter();
 
+  // write_record, write_formatted, write_list
+  //   Does:    add one record (the text and a line feed), the records of a
+  //            layout applied to the values, or one free-format record.
+  //   Returns: nothing.
+  //   Ends the program: when buffered records cannot be written out (a full
+  //            disk): error during write, the old file as it was. Throws
+  //            std::logic_error when called after sync() or close().
   void write_record(std::string_view record);
   void write_formatted(const Layout& layout, std::span<const OutValue> values);
   void write_formatted(const Layout& layout, std::initializer_list<OutValue> values) {
@@ -62,30 +105,55 @@ class RecordWriter {
     write_list(std::span<const OutValue>(values.begin(), values.size()));
   }
 
-  // Writes out and syncs everything written so far and closes the temporary
-  // file, without putting it in place yet. A failure (a full disk) ends the
-  // program with the old file as it was. No record may be written after it.
+  // sync
+  //   Does:    writes out and syncs everything written so far, without
+  //            putting it in place yet (for content held in memory: reserves
+  //            the old file's room for it where the file system can). No
+  //            record may be written after it.
+  //   Returns: nothing.
+  //   Ends the program: when the content cannot be written out or synced (a
+  //            full disk): error during write, the old file as it was.
   void sync();
 
-  // Syncs (when not done yet) and puts the new file in place of the old one.
+  // close
+  //   Does:    syncs (when not done yet) and puts the new content in place
+  //            of the old file; commit_together for this writer alone.
+  //   Returns: nothing.
+  //   Ends the program: as commit_together.
   void close();
 
+  // name, target, records_written
+  //   Returns: the name as given (without trailing blanks); the file written
+  //            (the name with every link followed); the records written.
+  //   Ends the program: never.
   const std::string& name() const { return name_; }
-  // The file written: the name with every symbolic link followed.
   const std::string& target() const { return target_; }
   long records_written() const { return records_; }
 
  private:
-  // How the new content reaches the target.
-  enum class Placement {
-    Exchange,     // the temporary file is swapped with the target (or renamed to it)
-    CopyInPlace,  // the synced temporary file is copied into the target
-    Direct,       // no temporary file: records go straight to the target
-  };
+  // How the new content takes the old file's place (see the head of this file).
+  enum class Placement { Rename, Exchange, Copy, Device };
 
-  void keep_attributes_of(const struct ::stat& old);
+  using FileId = writer_detail::FileId;
+  using Step = writer_detail::Step;
+  struct Found;  // what the check found at the name
+
+  bool open_own_stream();
+  Found check_target();
+  void open_device(const Found& found);
+  Placement choose_placement(const Found& found) const;
+  void prepare_new_content(const Found& found);
+  int make_temporary();
+  void keep_attributes_of(const Found& found);
   void copy_old_records();
+  bool still_the_checked_file() const;
+  int put_by_rename(Step& step) const;
+  int put_by_exchange(Step& step) const;
+  int put_without_exchange(Step& step) const;
+  int put_by_copy() const;
+  void finish() noexcept;
   void flush_buffer();
+  [[noreturn]] void fail_changed();
   [[noreturn]] void fail_write(int err);
   void drop_temporary() noexcept;
 
@@ -93,23 +161,39 @@ class RecordWriter {
 
   std::string name_;
   std::string target_;
-  std::string temp_path_;
   int unit_;
+  Mode mode_;
   Placement placement_ = Placement::Exchange;
-  bool target_exists_ = false;
   bool to_own_stream_ = false;  // writes through a descriptor of the process's own
-  int fd_ = -1;
+  int dir_fd_ = -1;             // the target's folder, held from the check (O_PATH)
+  std::string base_;            // the target's name in that folder
+  int old_fd_ = -1;             // the old file, opened at the check
+  FileId old_id_;
+  std::string temp_base_;       // the temporary file's name in dir_fd_; empty: none
+  std::string temp_path_;       // its path, for the cleanup when the program ends
+  FileId temp_id_;
+  int fd_ = -1;                 // where records go: the temporary file or the device
+  bool in_memory_ = false;      // no temporary file: the records wait in buffer_
   std::string buffer_;
   long records_ = 0;
   bool synced_ = false;
   bool closed_ = false;
 };
 
-// Puts the files of several writers in place together: each is synced first,
-// then all are put in place; when one cannot be, those already in place are
-// put back, so that a failure leaves every old file as it was, and the report
-// says so. A run ended by a signal meanwhile ends before or after the whole
-// step, never in its middle.
+// commit_together
+//   Does:    puts the files of several writers in place together: each is
+//            synced first, each name is checked to lead still to the file
+//            checked when its writer was made, then the renames and
+//            exchanges are made, and the copies into old files last (they
+//            cannot be taken back once begun). When one step fails, those
+//            already made are taken back. A signal that would end the program
+//            meanwhile takes effect before or after the whole step, never in
+//            its middle. The folders are synced afterwards.
+//   Returns: when every file is in place.
+//   Ends the program: when a file cannot be put in place or its name changed
+//            since the check: the report for that file, with "nothing was
+//            changed: ... as before" for several files, or "may be
+//            incomplete" when a copy into an old file had begun.
 void commit_together(std::span<RecordWriter* const> writers);
 inline void commit_together(std::initializer_list<RecordWriter*> writers) {
   commit_together(std::span<RecordWriter* const>(writers.begin(), writers.size()));

@@ -24,7 +24,7 @@ float AbundancePlot::x_value(const FeLine& line) const {
 
 bool AbundancePlot::set_up(PlotDevice& device, std::string_view trimmed_star_name,
                            const PlotFrame& frame) {
-  call_counter_ = 1;
+  page_set_up_ = true;
   // Nothing more goes to a device that did not open: the library would
   // complain at every call, and the user would review nothing.
   if (device.begin(0, device_name_, 1, 1) != 1) return false;
@@ -111,7 +111,7 @@ void AbundancePlot::pick(PlotDevice& device, FeTables& tables, float cx, float c
 
 PlotExit AbundancePlot::show(PlotDevice& device, FeTables& tables,
                              std::string_view trimmed_star_name, const PlotFrame& frame) {
-  if (call_counter_ == 0 && !set_up(device, trimmed_star_name, frame)) {
+  if (!page_set_up_ && !set_up(device, trimmed_star_name, frame)) {
     return PlotExit::DeviceNotOpened;
   }
 
@@ -119,7 +119,7 @@ PlotExit AbundancePlot::show(PlotDevice& device, FeTables& tables,
   for (;;) {
     float mean = 0.0f;
     float sigma = 0.0f;
-    const bool has_statistics = AVSIG(tables, mean, sigma);
+    const bool has_statistics = mean_and_sigma(tables, mean, sigma);
     device.set_colour_index(kForegroundColour);
     lines_.x_left = frame.xlo;
     lines_.x_right = frame.xhi;

@@ -56,9 +56,9 @@ inline constexpr int kDottedLine = 4;
 inline constexpr float kPickToleranceX = 2.0f;
 inline constexpr float kPickToleranceY = 0.02f;
 
-// One of the two plot routines, DATAPLOT_W (PlotKind::Width) or DATAPLOT_C
-// (PlotKind::Excitation), with the state it keeps from one call to the next:
-// the call counter, the cursor state, the marker memory and the lines of the
+// One of the two abundance plots, against equivalent width (PlotKind::Width)
+// or against excitation potential (PlotKind::Excitation), with the state it
+// keeps from one call to the next: whether the page is set up yet, the cursor state, the marker memory and the lines of the
 // last pass. The plot modes own one for the whole run. The device is opened
 // by the first call and never closed here.
 class AbundancePlot {
@@ -82,7 +82,7 @@ class AbundancePlot {
 
   void set_reports(PlotReports reports) { reports_ = std::move(reports); }
 
-  int call_counter() const { return call_counter_; }
+  bool page_set_up() const { return page_set_up_; }
   const std::string& device_name() const { return device_name_; }
   const CursorState& cursor() const { return cursor_; }
 
@@ -110,7 +110,7 @@ class AbundancePlot {
   std::string device_name_;
   bool trace_cursor_ = false;
   PlotReports reports_;
-  int call_counter_ = 0;
+  bool page_set_up_ = false;  // the frame and labels are drawn once, by the first call
   CursorState cursor_;
   std::array<int, kFe1Capacity + kFe2Capacity> markers_{};
   StatisticLines lines_;

@@ -18,6 +18,10 @@
 
 namespace ironsift {
 
+// At most this many records are read from an ".abd", the star's or the
+// reference's, comments included.
+inline constexpr int kAbundanceRecordLimit = 999;
+
 struct AbundanceRecord {
   std::string text = std::string(velko::kRecordTextLength, ' ');  // the record as read
   bool comment = false;           // first character "#": values not decoded

@@ -4,7 +4,7 @@
 
 namespace ironsift {
 
-bool AVSIG(const FeTables& tables, float& mean, float& sigma) {
+bool mean_and_sigma(const FeTables& tables, float& mean, float& sigma) {
   double sum = 0.0;
   int n = 0;
   for (const ConstFeTableView& table : tables.views()) {

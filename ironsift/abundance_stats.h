@@ -13,6 +13,6 @@ namespace ironsift {
 // With no line in use there is no mean: the function returns false and sets
 // both results to 0 (the plots then draw no mean or 2-sigma lines, so no NaN
 // reaches the graphics library). Otherwise it returns true.
-bool AVSIG(const FeTables& tables, float& mean, float& sigma);
+bool mean_and_sigma(const FeTables& tables, float& mean, float& sigma);
 
 }  // namespace ironsift

@@ -11,6 +11,8 @@
 #include "program_end.h"
 #include "report.h"
 #include "record_reader.h"
+#include "text_fill.h"
+#include "star_names.h"
 #include "texts.h"
 #include "values.h"
 #include "warnings.h"
@@ -120,7 +122,9 @@ std::string star_abundance_file_name(const IronsiftState& state) {
 RangeTrackers load_star_fe_tables(IronsiftState& state) {
   const std::string file_name = star_abundance_file_name(state);
   if (!velko::file_exists(file_name)) {
-    stop_with_message(std::string(texts::kStarAbundanceMissing) + file_name);
+    velko::console::write_list({std::string(texts::kStarAbundanceMissing) + file_name});
+    tell_missing_star_file(state.star.trimmed(), texts::kAbundanceExtension);
+    velko::stop_program(velko::kExitStopFailure);
   }
   velko::RecordReader reader = velko::RecordReader::open_file(file_name, texts::kUnitStarAbundance);
   RangeTrackers ranges;
@@ -133,20 +137,22 @@ RangeTrackers load_star_fe_tables(IronsiftState& state) {
     case FeLoadStatus::Loaded:
       break;
     case FeLoadStatus::LoadedFirst999:
-      warn(file_name + std::string(texts::kAbundanceRestNotRead));
+      warn(velko::fill_text(texts::kAbundanceRestNotRead,
+                            {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
       break;
     case FeLoadStatus::NoFeLines:
       stop_with_message(std::string(texts::kNoFeLinesStart) + file_name +
                         std::string(texts::kNoFeLinesEnd));
     case FeLoadStatus::Fe1TableFull:
-      stop_with_message(std::string(texts::kTooManyFe1Start) + file_name +
-                        std::string(texts::kTooManyFe1End));
+      stop_with_message(velko::fill_text(
+          texts::kTooManyFe1, {{"file", file_name}, {"capacity", std::to_string(kFe1Capacity)}}));
     case FeLoadStatus::Fe2TableFull:
-      stop_with_message(std::string(texts::kTooManyFe2Start) + file_name +
-                        std::string(texts::kTooManyFe2End));
+      stop_with_message(velko::fill_text(
+          texts::kTooManyFe2, {{"file", file_name}, {"capacity", std::to_string(kFe2Capacity)}}));
     case FeLoadStatus::TooManyRecords:
-      stop_with_message(std::string(texts::kTooManyRecordsStart) + file_name +
-                        std::string(texts::kTooManyRecordsEnd));
+      stop_with_message(velko::fill_text(
+          texts::kTooManyRecords,
+          {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
   }
   return ranges;
 }

@@ -18,9 +18,6 @@ struct RangeTrackers {
   float abundance_max = -1.0e30f;
 };
 
-// At most this many records are read from an ".abd", comments included.
-inline constexpr int kAbundanceRecordLimit = 999;
-
 enum class FeLoadStatus {
   Loaded,           // at least one Fe I or Fe II line
   NoFeLines,        // no Fe I or Fe II data record: the frame has no limits

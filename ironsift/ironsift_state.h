@@ -31,7 +31,7 @@ struct LineTableEntry {
 };
 
 // A name of 40 characters, blank-padded, with the positions (from 1) of its
-// first and last non-blank character as LABLEN gives them.
+// first and last non-blank character as first_last_nonblank gives them.
 struct FixedName {
   std::string text = std::string(kNameLength, ' ');
   int first = kNameLength + 1;

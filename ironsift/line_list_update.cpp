@@ -1,7 +1,9 @@
 #include "line_list_update.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -13,12 +15,14 @@
 #include "console.h"
 #include "file_lock.h"
 #include "file_naming.h"
-#include "program_end.h"
 #include "lablen.h"
+#include "process_env.h"
+#include "program_end.h"
 #include "layout.h"
 #include "record_writer.h"
 #include "texts.h"
 #include "values.h"
+#include "warnings.h"
 
 namespace ironsift {
 namespace {
@@ -33,8 +37,8 @@ namespace {
   velko::stop_program(velko::kExitNormal);
 }
 
-// One record O1 (accepted: the mean, a blank tag) or D1 (rejected: minus the
-// mean, the verdict's tag), with every measurement.
+// One measured-line record (accepted: the mean, a blank tag; rejected: minus
+// the mean, the verdict's tag), with every measurement.
 void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entry,
                          const MeasurementSlot& slot, Verdict verdict) {
   static const velko::Layout layout(texts::kMeasuredLineLayout);
@@ -57,7 +61,7 @@ void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entr
   writer.write_formatted(layout, values);
 }
 
-// One record O2 (in use: the width) or D2 (rejected: minus the width) per Fe
+// One Fe-line record (in use: the width; rejected: minus the width) per Fe
 // line, Fe I first.
 void write_fe_lines(velko::RecordWriter& observed, velko::RecordWriter& deleted,
                     const FeTables& tables) {
@@ -81,6 +85,30 @@ void commit_update(velko::RecordWriter& observed, velko::RecordWriter& deleted) 
   velko::commit_together({&deleted, &observed});
 }
 
+// The folder as the messages name it.
+std::string folder_name(const std::string& dir) {
+  return dir == "." ? std::string(texts::kCurrentDirectory) : dir;
+}
+
+// True when the user accepts updating without the lock (IRONSIFT_NO_LOCK set,
+// not blank and not 0).
+bool unlocked_update_accepted() {
+  const std::string value(velko::trimmed(velko::environment_text(texts::kNoLockVariable)));
+  return !value.empty() && value != "0";
+}
+
+// A lock that cannot be taken ends the run before anything is written, with
+// status 1, unless the user accepts the risk; then a warning says so.
+void lock_not_taken(const std::string& dir, int err) {
+  const std::string folder = folder_name(dir) + " (" + std::strerror(err) + ")";
+  if (unlocked_update_accepted()) {
+    warn(folder + std::string(texts::kUpdateUnlockedEnd));
+    return;
+  }
+  note(std::string(texts::kUpdateLockFailedStart) + folder + std::string(texts::kUpdateLockFailedEnd));
+  velko::stop_program(velko::kExitStopFailure);
+}
+
 // Locks held for the update of one star's files, so that runs updating the
 // same files at the same time take turns: the second reads the deletion log
 // only after the first has put its own in place, and both runs' rejected lines
@@ -88,7 +116,8 @@ void commit_update(velko::RecordWriter& observed, velko::RecordWriter& deleted) 
 // through links, so that a log shared by links is locked where it lies):
 // unlike the files, which are replaced, a directory stays the same while
 // other runs wait for it. Locks are taken in one order, so that two runs
-// never wait for each other.
+// never wait for each other. A folder that does not exist has nothing to
+// lock; the writers report it.
 class UpdateLocks {
  public:
   explicit UpdateLocks(std::initializer_list<std::string> file_names) {
@@ -97,20 +126,18 @@ class UpdateLocks {
       const std::string dir = velko::directory_of(velko::resolved_target(name));
       struct stat info {};
       if (::stat(dir.c_str(), &info) == 0) directories.push_back({{info.st_dev, info.st_ino}, dir});
+      else if (errno != ENOENT && errno != ENOTDIR) lock_not_taken(dir, errno);
     }
     std::sort(directories.begin(), directories.end());
     directories.erase(std::unique(directories.begin(), directories.end(),
                                   [](const auto& a, const auto& b) { return a.first == b.first; }),
                       directories.end());
     for (const auto& [id, dir] : directories) {
-      // A directory that cannot be locked (not readable) is updated unlocked;
-      // the writers report any real failure to use it.
-      locks_.push_back(velko::FileLock::lock_path(dir, false, [](const std::string& path) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "ironsift: waiting for another run to finish its update in %s\n",
-                     path == "." ? "the current directory" : path.c_str());
-        std::fflush(stderr);
-      }));
+      velko::FileLock lock = velko::FileLock::lock_path(dir, false, [](const std::string& path) {
+        note(std::string(texts::kUpdateWaitingStart) + folder_name(path));
+      });
+      if (!lock.held()) lock_not_taken(dir, lock.error());
+      locks_.push_back(std::move(lock));
     }
   }
 
@@ -165,6 +192,13 @@ void write_interactive_update(const IronsiftState& state) {
   velko::RecordWriter deleted(deleted_name, texts::kUnitDeleted, velko::RecordWriter::Mode::Append);
   write_fe_lines(observed, deleted, state.fe);
   commit_update(observed, deleted);
+}
+
+void check_update_files(const IronsiftState& state) {
+  const std::string list = state.run_mode == 'i' ? threshold_list_name(state) : state.star.trimmed();
+  velko::refuse_broken_link_chains(
+      {{list + std::string(texts::kObservedExtension), texts::kUnitObserved},
+       {state.star.trimmed() + std::string(texts::kDeletedExtension), texts::kUnitDeleted}});
 }
 
 void threshold_update_question(const IronsiftState& state, const MeasurementTable& table,

@@ -5,7 +5,9 @@
 // "x" ends the program without touching any file. Both files are put in place
 // together: until the update has written them completely the old files stay
 // as they were, and a failure to put either in place leaves both old ones.
-// Runs that update the same files at the same time take turns.
+// Runs that update the same files at the same time take turns; a lock that
+// cannot be taken stops the update (status 1, nothing written) unless
+// IRONSIFT_NO_LOCK is set.
 #pragma once
 
 #include <string>
@@ -27,14 +29,21 @@ std::string threshold_list_name(const IronsiftState& state);
 // Returns that key.
 char ask_update_key(std::string_view list_name, std::string_view prompt_layout);
 
-// The threshold path's files: <list name>.obs rewritten with records O1 of the
-// accepted lines, <star>.del rewritten with records D1 of the rejected ones.
+// The threshold path's files: <list name>.obs rewritten with the measured-line
+// records of the accepted lines, <star>.del rewritten with those of the
+// rejected ones (README, "The record kinds").
 void write_threshold_update(const IronsiftState& state, const MeasurementTable& table,
                             const ScreeningResult& result);
 
-// The interactive path's files: <star>.obs rewritten with records O2 of the Fe
-// lines in use, records D2 of the rejected ones appended to <star>.del.
+// The interactive path's files: <star>.obs rewritten with the Fe-line records
+// of the lines in use, those of the rejected ones appended to <star>.del.
 void write_interactive_update(const IronsiftState& state);
+
+// Refuses, before anything is asked, a ".obs" or ".del" name that leads round
+// a loop of links or through a link that cannot be read (the record layer's
+// report, status 2), so that no answer is lost to files that could never be
+// written.
+void check_update_files(const IronsiftState& state);
 
 // The update question of the threshold path; returns only on "r".
 void threshold_update_question(const IronsiftState& state, const MeasurementTable& table,

@@ -8,6 +8,7 @@
 // against equivalent width or against excitation potential.
 #include "program_end.h"
 #include "ironsift_state.h"
+#include "line_list_update.h"
 #include "plot_modes.h"
 #include "process_env.h"
 #include "program_info.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // The tables are large and live for the whole run.
   static ironsift::IronsiftState state;
   ironsift::start_up(state);
+  ironsift::check_update_files(state);  // before any question: the outputs can be written
   if (state.run_mode == 'i') ironsift::run_threshold_mode(state);
   ironsift::run_plot_mode(state);
   velko::stop_program(velko::kExitNormal);

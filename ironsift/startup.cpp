@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,10 @@
 #include "lablen.h"
 #include "process_env.h"
 #include "record_reader.h"
+#include "star_names.h"
+#include "text_fill.h"
 #include "texts.h"
+#include "usage_text.h"
 #include "warnings.h"
 
 namespace ironsift {
@@ -21,7 +25,6 @@ namespace {
 // name another directory.
 constexpr std::size_t kEnvironmentValueLength = 4096;
 constexpr int kParameterRecords = 4;
-constexpr int kReferenceRecordLimit = 999;
 
 // The further line of the end-of-file report when the parameter file exists
 // nowhere, written by the program's end handler after the report.
@@ -87,9 +90,24 @@ void split_names(std::string_view first_argument, IronsiftState& state) {
       slash == std::string::npos ? std::string() : argument.substr(slash + 1);
   state.star.text = velko::fixed_text(star_part, kNameLength);
   state.reference.text = velko::fixed_text(reference_part, kNameLength);
-  velko::LABLEN(state.star.text, kNameLength, state.star.first, state.star.last);
-  velko::LABLEN(state.reference.text, kNameLength, state.reference.first, state.reference.last);
+  velko::first_last_nonblank(state.star.text, kNameLength, state.star.first, state.star.last);
+  velko::first_last_nonblank(state.reference.text, kNameLength, state.reference.first, state.reference.last);
   state.reference_abundances.given = slash != std::string::npos;
+}
+
+void refuse_reference_with_slash(const IronsiftState& state) {
+  const std::string reference = state.reference.trimmed();
+  if (!state.reference_abundances.given || reference.find('/') == std::string::npos) return;
+  // The observed list is named after both names; with a "/" in it the list
+  // would lie in a folder named after the star, which the update cannot make
+  // after the user has chosen the lines.
+  note(velko::fill_text(
+      texts::kReferenceWithSlash,
+      {{"reference", reference},
+       {"list", state.star.trimmed() + std::string(texts::kListNameJoin) + reference +
+                    std::string(texts::kObservedExtension)},
+       {"reference_file", reference + std::string(texts::kAbundanceExtension)}}));
+  velko::stop_program(velko::kExitStopFailure);
 }
 
 void read_arguments(IronsiftState& state) {
@@ -98,10 +116,14 @@ void read_arguments(IronsiftState& state) {
   const char mode = second_argument.front();
   if (mode != 'w' && mode != 'i' && mode != 'c') {
     velko::console::write_list({texts::kBadRunMode});
+    // How to call the program, as --help shows it.
+    std::fflush(stdout);
+    std::fwrite(kUsageText.data(), 1, kUsageText.size(), stderr);
     velko::stop_program(velko::kExitStopFailure);
   }
   state.run_mode = mode;
   split_names(first_argument, state);
+  refuse_reference_with_slash(state);
 }
 
 void load_reference_abundances(IronsiftState& state) {
@@ -111,6 +133,7 @@ void load_reference_abundances(IronsiftState& state) {
       state.reference.trimmed() + std::string(texts::kAbundanceExtension);
   if (!velko::file_exists(file_name)) {
     velko::console::write_list({std::string(texts::kReferenceMissing) + file_name});
+    tell_missing_star_file(state.reference.trimmed(), texts::kAbundanceExtension);
     // The "/" may have been meant as a folder ("data/HD123"): say how the
     // argument was read.
     note(std::string(texts::kSlashNamesStart) + state.star.trimmed() + "/" +
@@ -126,7 +149,7 @@ void load_reference_abundances(IronsiftState& state) {
   velko::RecordReader reader = velko::RecordReader::open_file(file_name, texts::kUnitReference);
   AbundanceRecord record;
   int records_read = 0;
-  while (records_read < kReferenceRecordLimit && read_abundance_record(reader, record)) {
+  while (records_read < kAbundanceRecordLimit && read_abundance_record(reader, record)) {
     ++records_read;
     if (record.comment) continue;
     ++reference.record_count;
@@ -134,18 +157,21 @@ void load_reference_abundances(IronsiftState& state) {
       // The table holds line numbers 1 to 9999 only, and no line of the line
       // table outside that range can be found in it either, so the record is
       // passed over, with a warning rather than silently.
-      warn(file_name + " record " + std::to_string(reader.record_number()) + ": line number " +
-           std::to_string(record.line_number) + " is outside 1 to 9999; record skipped");
+      warn(velko::fill_text(texts::kReferenceLineOutside,
+                            {{"file", file_name},
+                             {"record", std::to_string(reader.record_number())},
+                             {"line", std::to_string(record.line_number)},
+                             {"size", std::to_string(kReferenceSize)}}));
       continue;
     }
     reference.values[static_cast<std::size_t>(record.line_number - 1)] = record.width;
   }
-  if (records_read == kReferenceRecordLimit) {
+  if (records_read == kAbundanceRecordLimit) {
     std::string more(velko::kRecordTextLength, ' ');
     if (reader.read_text(more, velko::kRecordTextLength, velko::Handled::EndOfFile) ==
         velko::Outcome::Done) {
-      warn(file_name + ": only the first " + std::to_string(kReferenceRecordLimit) +
-           " records are read; the rest are ignored");
+      warn(velko::fill_text(texts::kReferenceRestNotRead,
+                            {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
     }
   }
   reader.close();

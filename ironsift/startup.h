@@ -25,12 +25,18 @@ std::string params_nowhere_line();
 void load_line_table(const std::string& path, IronsiftState& state);
 
 // Splits the first argument (40 characters) at its first "/" into star name
-// and reference name, each with its LABLEN bounds.
+// and reference name, each with its first and last non-blank positions.
 void split_names(std::string_view first_argument, IronsiftState& state);
 
+// A reference name that holds a "/" (HD123/refs/SUN) cannot name the observed
+// list: refused with a line saying what to do, status 1, before anything is
+// read or asked.
+void refuse_reference_with_slash(const IronsiftState& state);
+
 // Reads both arguments into the names and the run mode; a run mode other than
-// "i", "w" or "c" writes "Needed 2nd argument ..." and stops with the failure
-// status.
+// "i", "w" or "c" writes "Needed 2nd argument ...", then the usage on standard
+// error, and stops with the failure status. A reference name with a "/" is
+// refused.
 void read_arguments(IronsiftState& state);
 
 // Loads the reference abundances when a reference is named: stops with

@@ -4,6 +4,7 @@
 // here, spelling included. Layouts are in the record layer's field notation.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ironsift::texts {
@@ -79,11 +80,36 @@ inline constexpr std::string_view kAbundanceLineLayout = "(I4, F7.1, 1X, A29)";
 
 // ---- unit numbers shown in the record layer's reports ----------------------
 
+// A ".wdt" measurement record: the wavelength, the width and the code's
+// three characters (column 60, columns 70 and 71).
+inline constexpr std::string_view kMeasurementRecordLayout =
+    "(6X, F9.3, 30X, F7.1, 7X, A1, 9X, A2)";
+
 inline constexpr int kUnitParams = 10;
 inline constexpr int kUnitReference = 11;
 inline constexpr int kUnitWidths = 12;
 inline constexpr int kUnitObserved = 13;
 inline constexpr int kUnitDeleted = 14;
+
+// ---- standard error: the update's lock on its folders ----------------------
+
+// A second run that reaches its update while another run makes its own:
+// "<start><folder>", the folder "the current directory" for ".".
+inline constexpr std::string_view kUpdateWaitingStart =
+    "ironsift: waiting for another run to finish its update in ";
+inline constexpr std::string_view kCurrentDirectory = "the current directory";
+// The lock cannot be taken (ENOLCK on a network file system, a folder that
+// may not be read): "<start><folder> (<system reason>)<end>", status 1.
+inline constexpr std::string_view kUpdateLockFailedStart = "ironsift: cannot lock ";
+inline constexpr std::string_view kUpdateLockFailedEnd =
+    " for the update: another run updating the same files at the same time could lose its "
+    "rejected lines. Nothing was changed. To update without the lock, at your own risk, set "
+    "IRONSIFT_NO_LOCK=1.";
+// The same with IRONSIFT_NO_LOCK set, as a warning: "<folder> (<reason>)<end>".
+inline constexpr std::string_view kUpdateUnlockedEnd =
+    " cannot be locked for the update; updating without the lock as IRONSIFT_NO_LOCK is set "
+    "(another run updating the same files at the same time could lose its rejected lines)";
+inline constexpr const char* kNoLockVariable = "IRONSIFT_NO_LOCK";
 
 // ---- plot modes "w" and "c" ------------------------------------------------
 
@@ -92,13 +118,13 @@ inline constexpr std::string_view kStarAbundanceMissing = "H: why not exist ? --
 // "<start><file name><end>" when the star's ".abd" cannot be plotted.
 inline constexpr std::string_view kNoFeLinesStart = "No Fe I (26.00) or Fe II (26.01) line in ";
 inline constexpr std::string_view kNoFeLinesEnd = ": nothing to plot.";
-inline constexpr std::string_view kTooManyFe1Start = "More Fe I (26.00) lines in ";
-inline constexpr std::string_view kTooManyFe1End = " than the 302 that the Fe I table holds.";
-inline constexpr std::string_view kTooManyFe2Start = "More Fe II (26.01) lines in ";
-inline constexpr std::string_view kTooManyFe2End = " than the 28 that the Fe II table holds.";
-inline constexpr std::string_view kTooManyRecordsStart = "More than 999 records in ";
-inline constexpr std::string_view kTooManyRecordsEnd =
-    ": the lines after the 999th would be lost from the line list.";
+inline constexpr std::string_view kTooManyFe1 =
+    "More Fe I (26.00) lines in {file} than the {capacity} that the Fe I table holds.";
+inline constexpr std::string_view kTooManyFe2 =
+    "More Fe II (26.01) lines in {file} than the {capacity} that the Fe II table holds.";
+inline constexpr std::string_view kTooManyRecords =
+    "More than {limit} records in {file}: the lines after the {limit}th would be lost from the "
+    "line list.";
 inline constexpr std::string_view kFrameTooLargeStart = "Widths or abundances in ";
 inline constexpr std::string_view kFrameTooLargeEnd = " are too large to plot.";
 
@@ -135,15 +161,56 @@ inline constexpr std::string_view kSlashNamesAnd = "\" and the reference star \"
 inline constexpr std::string_view kSlashNamesEnd =
     "\" (STAR/REFERENCE, both in the current directory); the \"/\" is not a folder: run "
     "ironsift in the star's folder.";
-// Mode "i" with no ".wdt": "<file name><end>" as a warning.
-inline constexpr std::string_view kWidthsCreatedEnd =
-    " did not exist and was created empty: no line has a measurement (is the star name "
-    "right?)";
-// A star ".abd" with more than 999 records, none of the rest an Fe line:
-// "<file name><end>" as a warning.
+// After the usage question's argument message: the usage (usage_text.h).
+// Mode "i" with no ".wdt" (it is not created), as a warning.
+inline constexpr std::string_view kWidthsMissing =
+    "{file} does not exist: the run goes on with no measured line";
+// After a missing star or reference file, the first line: where it was looked
+// for, and that names are given without extension.
+inline constexpr std::string_view kStarFileMissing =
+    "ironsift: {file} was looked for in {folder} and is not there; the star name is given "
+    "without extension (STAR for STAR.abd and STAR.wdt)";
+inline constexpr std::string_view kStarFileWithExtension =
+    "ironsift: {file} was looked for in {folder} and is not there; give the star name without "
+    "extension: {stem}";
+// The second line: the names that do exist, closest spellings first.
+inline constexpr std::string_view kStarNamesHere =
+    "ironsift: star names with a {ext} file in this folder, closest first: {names}";
+inline constexpr std::string_view kNoStarNamesHere =
+    "ironsift: no {ext} file in this folder: run ironsift in the folder that holds the star's "
+    "files";
+inline constexpr std::size_t kStarNamesShown = 8;
+// A reference name holding "/", refused before anything is read or asked.
+inline constexpr std::string_view kReferenceWithSlash =
+    "ironsift: the reference name \"{reference}\" holds a \"/\": the line list would be named "
+    "{list}, which cannot be made in this folder; run ironsift in the folder that holds "
+    "{reference_file} with the reference's bare name, or link it here (ln -s {reference_file} .)";
+// How a threshold answer that is not plainly a number was read.
+inline constexpr std::string_view kAnswerNotNumber =
+    "ironsift: \"{answer}\" is not a number: no threshold; type the threshold in mA, e.g. 120, "
+    "or just Enter for none";
+inline constexpr std::string_view kAnswerPartlyRead =
+    "ironsift: \"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
+    "120";
+inline constexpr std::string_view kAnswerNotPositive =
+    "ironsift: \"{answer}\" is 0 or below: no threshold";
+// A star ".abd" with more than the records read, none of the rest an Fe line,
+// as a warning.
 inline constexpr std::string_view kAbundanceRestNotRead =
-    ": only the first 999 records are read; the rest hold no Fe I or Fe II line and are not "
-    "read";
+    "{file}: only the first {limit} records are read; the rest hold no Fe I or Fe II line and "
+    "are not read";
+// A reference ".abd" with more than the records read, as a warning.
+inline constexpr std::string_view kReferenceRestNotRead =
+    "{file}: only the first {limit} records are read; the rest are ignored";
+// A reference record whose line number has no place in the table, as a warning.
+inline constexpr std::string_view kReferenceLineOutside =
+    "{file} record {record}: line number {line} is outside 1 to {size}; record skipped";
+// ".wdt" measurements beyond a line's slots, or records beyond those read.
+inline constexpr std::string_view kMeasurementIgnored =
+    "{file} record {record}: line {line} ({wavelength} A) already has {slots} measurements; "
+    "this one is ignored";
+inline constexpr std::string_view kWidthsRestNotRead =
+    "{file}: only the first {limit} records are read; the rest are ignored";
 
 // ---- standard error: what the plot modes tell beside the console -----------
 

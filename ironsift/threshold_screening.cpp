@@ -1,6 +1,7 @@
 #include "threshold_screening.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "layout.h"
 #include "line_list_update.h"
 #include "record_reader.h"
+#include "text_fill.h"
 #include "texts.h"
+#include "warnings.h"
 #include "values.h"
 
 namespace ironsift {
@@ -55,6 +58,8 @@ float ask_threshold() {
     static const velko::Layout layout(texts::kThresholdSetLayout);
     velko::console::write_formatted(layout, {threshold});
   }
+  const std::string how = how_answer_was_read(answer);
+  if (!how.empty()) note(how);
   return threshold;
 }
 
@@ -99,6 +104,30 @@ float threshold_from_answer(const std::string& answer) {
     return kInfiniteThreshold;
   }
   return threshold > 0.0f ? threshold : kInfiniteThreshold;
+}
+
+std::string how_answer_was_read(const std::string& answer) {
+  const std::string trimmed(velko::trimmed(answer));
+  if (trimmed.empty()) return {};  // Enter: no threshold, as the prompt says
+  const std::string first = velko::fixed_text(answer, kAnswerLength);
+  float value = kInfiniteThreshold;
+  const bool read = velko::read_list_text(first, {&value}, velko::Handled::Errors) ==
+                    velko::Outcome::Done;
+  // A value left untouched (",", "/") is no number either.
+  if (!read || value == kInfiniteThreshold) {
+    return velko::fill_text(texts::kAnswerNotNumber, {{"answer", trimmed}});
+  }
+  // One token that the free-format read took in full: a plain number.
+  const bool plain = trimmed.size() <= kAnswerLength &&
+                     trimmed.find_first_of(" \t,;/*") == std::string::npos;
+  if (!plain) {
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(value) >= 0.1f ? "%.1f" : "%g",
+                  static_cast<double>(value));
+    return velko::fill_text(texts::kAnswerPartlyRead, {{"answer", trimmed}, {"value", text}});
+  }
+  if (value <= 0.0f) return velko::fill_text(texts::kAnswerNotPositive, {{"answer", trimmed}});
+  return {};
 }
 
 Verdict judge_line(const MeasurementSlot& slot, std::int32_t line_number, float threshold,

@@ -39,6 +39,12 @@ std::string_view tag_of(Verdict verdict);
 // below give infinity.
 float threshold_from_answer(const std::string& answer);
 
+// How an answer that is not plainly a number was read, as a line for standard
+// error: not a number (no threshold), read in part ("1,2e2" as 1.0, the rest
+// ignored), or 0 or below (no threshold); empty for a plain number or an
+// empty answer.
+std::string how_answer_was_read(const std::string& answer);
+
 // The verdict of one measured line.
 Verdict judge_line(const MeasurementSlot& slot, std::int32_t line_number, float threshold,
                    const ReferenceAbundances& reference);

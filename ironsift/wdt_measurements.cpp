@@ -6,6 +6,8 @@
 #include "layout.h"
 #include "record_decode.h"
 #include "record_reader.h"
+#include "star_names.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -17,7 +19,7 @@ constexpr long kRecordLimit = 99999;
 constexpr double kMatchTolerance = static_cast<double>(0.02f);
 
 const velko::Layout& measurement_layout() {
-  static const velko::Layout layout("(6X, F9.3, 30X, F7.1, 7X, A1, 9X, A2)");
+  static const velko::Layout layout(texts::kMeasurementRecordLayout);
   return layout;
 }
 
@@ -57,11 +59,17 @@ int find_table_line(const IronsiftState& state, double wavelength) {
 
 void load_measurements(const IronsiftState& state, const std::string& file_name,
                        MeasurementTable& table) {
+  // A missing file is read as empty and not created: a mistyped star name
+  // would otherwise leave a stray empty file behind, and pass the next time as
+  // a star without measurements. Where it was looked for and the star names
+  // that are there are told.
   const bool existed = velko::file_exists(file_name);
-  velko::RecordReader reader = velko::RecordReader::open_file(file_name, texts::kUnitWidths);
-  // The file is created empty, as the suite's programs expect; a mistyped star
-  // name would otherwise pass as a star without measurements.
-  if (!existed) warn(file_name + std::string(texts::kWidthsCreatedEnd));
+  velko::RecordReader reader =
+      velko::RecordReader::open_file(file_name, texts::kUnitWidths, /*create_if_missing=*/false);
+  if (!existed) {
+    warn(velko::fill_text(texts::kWidthsMissing, {{"file", file_name}}));
+    tell_missing_star_file(state.star.trimmed(), texts::kWidthsExtension);
+  }
   for (MeasurementSlot& slot : table) slot = MeasurementSlot{};
   std::string text(kRecordTextLength, ' ');
   long read = 0;
@@ -85,10 +93,13 @@ void load_measurements(const IronsiftState& state, const std::string& file_name,
       // A line holds ten measurements (the written records have room for no
       // more); the run goes on with those, and the user is told which record
       // was left out.
-      warn(file_name + " record " + std::to_string(reader.record_number()) + ": line " +
-           std::to_string(state.line_table[static_cast<std::size_t>(index)].line_number) +
-           " (" + wavelength_text(wavelength) + " A) already has " +
-           std::to_string(kMeasurementsPerLine) + " measurements; this one is ignored");
+      warn(velko::fill_text(
+          texts::kMeasurementIgnored,
+          {{"file", file_name},
+           {"record", std::to_string(reader.record_number())},
+           {"line", std::to_string(state.line_table[static_cast<std::size_t>(index)].line_number)},
+           {"wavelength", wavelength_text(wavelength)},
+           {"slots", std::to_string(kMeasurementsPerLine)}}));
       continue;
     }
     Measurement& measurement = slot.measurements[static_cast<std::size_t>(slot.count)];
@@ -100,8 +111,8 @@ void load_measurements(const IronsiftState& state, const std::string& file_name,
   if (read == kRecordLimit &&
       reader.read_text(text, kRecordTextLength, velko::Handled::EndOfFile) ==
           velko::Outcome::Done) {
-    warn(file_name + ": only the first " + std::to_string(kRecordLimit) +
-         " records are read; the rest are ignored");
+    warn(velko::fill_text(texts::kWidthsRestNotRead,
+                          {{"file", file_name}, {"limit", std::to_string(kRecordLimit)}}));
   }
   reader.close();
 }

@@ -29,7 +29,7 @@ struct MeasurementSlot {
 };
 
 // The pieces of a line's first measurement record that the threshold listing
-// and records O1/D1 copy: characters 1 to 21, 22 to 27 and 53 to 59 (the text
+// and the measured-line records copy: characters 1 to 21, 22 to 27 and 53 to 59 (the text
 // after the width). Views into the slot, blank when it has no measurement.
 struct CopiedPieces {
   std::string_view start;   // characters 1 to 21
@@ -50,8 +50,9 @@ bool is_measurement_record(std::string_view record);
 int find_table_line(const IronsiftState& state, double wavelength);
 
 // Reads the file into a fresh table: every measurement record matched to a
-// line goes to that line's slot in file order. A missing file is created
-// empty and gives no measurements, with a warning saying so. More than ten measurements of one line:
+// line goes to that line's slot in file order. A missing file is not created
+// and gives no measurements, with a warning saying so and the star names
+// that are there. More than ten measurements of one line:
 // the extra ones are ignored with a warning naming the line and the file.
 // Reading ends after 99999 records, with a warning when more follow.
 void load_measurements(const IronsiftState& state, const std::string& file_name,

@@ -28,7 +28,7 @@ constexpr std::array<DirectoryKey, 6> kDirectoryKeys = {{
 
 }  // namespace
 
-std::string RETENV(std::string_view key) {
+std::string suite_directory(std::string_view key) {
   const std::string home_text = velko::environment_text("VELKO", kDirectoryPathLength);
   const std::string_view home = velko::trimmed(home_text);
   const std::string key_text = velko::fixed_text(key, kDirectoryKeyLength);
@@ -48,10 +48,8 @@ bool velko_is_set() {
   return !velko::trimmed(velko::environment_text("VELKO", kDirectoryPathLength)).empty();
 }
 
-int IFNUM(std::string_view text) {
-  if (text.empty()) return 0;
-  const char c = text.front();
-  return (c >= '0' && c <= '9') ? 1 : 0;
+bool starts_with_digit(std::string_view text) {
+  return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
 }  // namespace wavepick

@@ -1,5 +1,5 @@
-// Directory keys below the suite's home directory (RETENV) and the digit test
-// (IFNUM).
+// The suite directories below its home directory (suite_directory) and the digit
+// test (starts_with_digit).
 #pragma once
 
 #include <string>
@@ -17,14 +17,14 @@ inline constexpr std::size_t kDirectoryPathLength = 80;
 // (/sflxkpno), "DAT_DIR" (/miscdata); leading and trailing blanks of the key
 // do not count, letters must match exactly. Any other key writes
 // "I do not understand " and the key, and stops the program (status 1).
-std::string RETENV(std::string_view key);
+std::string suite_directory(std::string_view key);
 
 // False when VELKO is not set or holds only blanks: every directory is then
 // taken from the root.
 bool velko_is_set();
 
-// 1 when the first character of text is one of the digits, otherwise 0 (also
-// for an empty text).
-int IFNUM(std::string_view text);
+// True when the first character of text is one of the digits (false for an
+// empty text).
+bool starts_with_digit(std::string_view text);
 
 }  // namespace wavepick

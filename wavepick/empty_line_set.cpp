@@ -8,6 +8,7 @@
 #include "lablen.h"
 #include "line_set.h"
 #include "record_reader.h"
+#include "text_fill.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -19,29 +20,38 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-}  // namespace
+struct RangeLook {
+  std::optional<RangeReason> reason;
+  std::string slices;     // "GF0500.10" or "GF0500.10 to GF0510.10"
+  std::string directory;  // the line-list directory as shown
+};
 
-std::string why_no_candidate(const RunParameters& parameters) {
+RangeLook look_at_range(const RunParameters& parameters) {
+  RangeLook look;
   const std::string w1 = fixed(parameters.w1, 3);
   const std::string w2 = fixed(parameters.w2, 3);
-  const std::string lead = "no candidate line: ";
   if (parameters.w1 > parameters.w2) {
-    return lead + "the range is reversed (W1 " + w1 + " is above W2 " + w2 + ")";
+    look.reason = RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}),
+                              false};
+    return look;
   }
   const double lambda1 = parameters.w1 / 10.0;
   const double lambda2 = parameters.w2 / 10.0;
   const int first = first_gf_file(lambda1);
   const int last = last_gf_file(lambda2);
-  const std::string range = "from " + w1 + " to " + w2 + " \u00c5";
-  if (first < 0 || last < first) return lead + "no gf slice holds the range " + range;
+  if (first < 0 || last < first) {
+    look.reason = RangeReason{
+        velko::fill_text(texts::kNoSliceForRange, {{"w1", w1}, {"w2", w2}}), false};
+    return look;
+  }
 
-  const std::string directory(velko::trimmed(RETENV("KGF_DIR")));
+  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
   const auto& files = gf_file_table();
   auto file_name = [&](int k) {
     return std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));
   };
-  const std::string slices =
-      first == last ? file_name(first) : file_name(first) + " to " + file_name(last);
+  look.slices = first == last ? file_name(first) : file_name(first) + " to " + file_name(last);
+  look.directory = directory.empty() ? std::string("/") : directory;
   // Whether the slices hold any line in the range tells the last two cases
   // apart; the first such line settles it, so that a large slice (whose lines
   // are all of other species) is not read through a second time.
@@ -62,21 +72,56 @@ std::string why_no_candidate(const RunParameters& parameters) {
     }
     gf.close();
   }
-  const std::string where = (directory.empty() ? std::string("/") : directory);
+  const std::initializer_list<velko::TextValue> values = {
+      {"w1", w1}, {"w2", w2}, {"dir", look.directory}, {"slices", look.slices}};
   if (present == 0) {
-    return lead + "no gf slice for the range " + range + " exists under " + where +
-           " (looked for " + slices + ")";
+    look.reason = RangeReason{velko::fill_text(texts::kNoSliceExists, values), true};
+  } else if (!any_in_range) {
+    look.reason = RangeReason{velko::fill_text(texts::kNoLineInRange, values), true};
   }
-  if (!any_in_range) {
-    return lead + "the gf slices " + slices + " under " + where + " hold no line " + range;
-  }
-  return lead + "none of the lines " + range + " in " + slices + " under " + where +
-         " has the species code " + fixed(parameters.cod, 2);
+  return look;
 }
 
-void explain_empty_line_set(const RunParameters& parameters) {
-  tell(why_no_candidate(parameters));
-  tell(texts::kRangeUnit);
+void tell_range_reason(const RangeReason& reason) {
+  tell(std::string(texts::kNoCandidateLead) + reason.text);
+  if (reason.unit_reminder) tell(texts::kRangeUnit);
+}
+
+// The one line of the reason: the range's, or else the species'.
+std::string reason_line(const RunParameters& parameters, const RangeLook& look) {
+  if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
+  return std::string(texts::kNoCandidateLead) +
+         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed(parameters.w1, 3)},
+                                                     {"w2", fixed(parameters.w2, 3)},
+                                                     {"slices", look.slices},
+                                                     {"dir", look.directory},
+                                                     {"code", fixed(parameters.cod, 2)}});
+}
+
+}  // namespace
+
+std::optional<RangeReason> why_range_selects_nothing(const RunParameters& parameters) {
+  return look_at_range(parameters).reason;
+}
+
+std::string why_no_candidate(const RunParameters& parameters) {
+  return reason_line(parameters, look_at_range(parameters));
+}
+
+bool explain_empty_line_set(const RunParameters& parameters) {
+  const RangeLook look = look_at_range(parameters);
+  if (look.reason) {
+    tell_range_reason(*look.reason);
+    return true;
+  }
+  tell(reason_line(parameters, look));
+  return false;
+}
+
+bool explain_range_selecting_nothing(const RunParameters& parameters) {
+  const std::optional<RangeReason> reason = why_range_selects_nothing(parameters);
+  if (reason) tell_range_reason(*reason);
+  return reason.has_value();
 }
 
 }  // namespace wavepick

@@ -2,17 +2,34 @@
 // range under the line-list directory, or no line there of the species.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run_parameters.h"
 
 namespace wavepick {
 
-// The reason, as one message line; the gf slices of the range are read again,
-// up to their first line in the range, to tell the last two cases apart.
+// Why the range itself selects nothing, whatever the species: reversed, no
+// gf slice holds it or exists for it, or the slices hold no line in it. The
+// slices are read up to their first line in the range. Empty when the range
+// holds lines.
+struct RangeReason {
+  std::string text;          // the reason, without the lead
+  bool unit_reminder = false;  // a range in the wrong unit would look like this
+};
+std::optional<RangeReason> why_range_selects_nothing(const RunParameters& parameters);
+
+// The reason, as one message line: the range's reason, or else that no line
+// in the range has the species code.
 std::string why_no_candidate(const RunParameters& parameters);
 
-// Tells the reason on standard error, with a reminder of the unit of W1 and W2.
-void explain_empty_line_set(const RunParameters& parameters);
+// Tells the reason on standard error; after a range that selects nothing
+// (no slice, no line in it), a reminder of the unit of W1 and W2. Returns
+// true when the range itself selects nothing.
+bool explain_empty_line_set(const RunParameters& parameters);
+
+// Tells only why the range selects nothing, when it does (wavepick --check:
+// finding a species needs the whole line set). True when something was told.
+bool explain_range_selecting_nothing(const RunParameters& parameters);
 
 }  // namespace wavepick

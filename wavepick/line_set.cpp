@@ -17,6 +17,7 @@
 #include "layout.h"
 #include "record_reader.h"
 #include "record_writer.h"
+#include "run_checks.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -83,7 +84,7 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
                               double cod) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
   const std::size_t first = record.find_first_not_of(' ');
-  if (first == std::string_view::npos || IFNUM(record.substr(first)) == 0) {
+  if (first == std::string_view::npos || !starts_with_digit(record.substr(first))) {
     return GfRecordKind::Comment;
   }
   // A short record reads as if padded with blanks.
@@ -184,31 +185,14 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
   return result;
 }
 
-void LINESET(const RunParameters& parameters) {
-  const std::string directory(velko::trimmed(RETENV("KGF_DIR")));
+void select_candidate_lines(const RunParameters& parameters) {
+  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
   const auto& files = gf_file_table();
   velko::RecordWriter lines(texts::kLinesFile, texts::kUnitLinesFile);
 
   const double lambda1 = parameters.w1 / 10.0;
   const double lambda2 = parameters.w2 / 10.0;
-  const int first = first_gf_file(lambda1);
-  if (first < 0) {
-    velko::console::write_list({texts::kRangeStartFailure, parameters.w1});
-    velko::stop_program(velko::kExitStopFailure);
-  }
-  const int last = last_gf_file(lambda2);
-  if (last < 0) {
-    velko::console::write_list({texts::kRangeEndFailure, parameters.w2});
-    velko::stop_program(velko::kExitStopFailure);
-  }
-
-  // A missing gf file holds no lines and is not created: the line list may sit
-  // in a directory the user cannot write. A missing directory, though, is a
-  // wrong VELKO, and ends the run with the open-failure report.
-  if (first <= last && !velko::file_exists(directory.empty() ? "/" : directory)) {
-    const std::string path = directory + "/" + std::string(velko::trimmed(files[first].name));
-    velko::io_fatal(velko::IoError::OpenFailure, texts::kUnitGfFile, path);
-  }
+  const auto [first, last] = range_slices_or_stop(parameters, velko::kExitStopFailure);
 
   const LineWanted wanted{lambda1, lambda2, parameters.cod};
   for (int k = first; k <= last; ++k) {

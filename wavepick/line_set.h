@@ -1,4 +1,4 @@
-// Line-set preparation (LINESET): the candidate lines of one species in a
+// Line-set preparation (select_candidate_lines): the candidate lines of one species in a
 // wavelength range, drawn from the suite's wavelength-sliced gf files under
 // the "KGF_DIR" directory into "lines.tmp".
 #pragma once
@@ -97,6 +97,6 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
 
 // The stage: writes "lines.tmp" in the current directory, or stops the
 // program ("!! wla1=" / "!! wla2=", status 1) for a negative range end.
-void LINESET(const RunParameters& parameters);
+void select_candidate_lines(const RunParameters& parameters);
 
 }  // namespace wavepick

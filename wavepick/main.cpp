@@ -3,13 +3,19 @@
 // atmosphere, reaches a minimum.
 //
 //   wavepick w1 w2 cod fnmodel xi abund ewmin fnoutput
-#include "program_end.h"
+//   wavepick --check w1 w2 cod fnmodel xi abund ewmin fnoutput
+#include <string_view>
+
+#include "file_naming.h"
 #include "line_set.h"
 #include "model_set.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "program_info.h"
 #include "report_hint.h"
+#include "run_checks.h"
 #include "run_parameters.h"
+#include "texts.h"
 #include "usage_text.h"
 #include "width_run.h"
 #include "working_dir_lock.h"
@@ -17,19 +23,36 @@
 int main(int argc, char** argv) {
   velko::answer_info_request(argc, argv, "wavepick", wavepick::kUsageText);
   velko::install_termination_handlers();
+  // "--check" makes the run's checks and nothing else; the eight arguments
+  // follow it.
+  const bool check_only = argc >= 2 && std::string_view(argv[1]) == "--check";
+  if (check_only) {
+    --argc;
+    ++argv;
+  }
   velko::set_arguments(argc, argv);
   wavepick::install_report_hints();
-  wavepick::show_usage_without_arguments(argc);
+  wavepick::require_argument_count(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
+  if (check_only) wavepick::check_only(parameters);
   wavepick::echo_run_parameters(parameters);
+  // Before width runs: every output name leads to a file that can be written.
+  velko::refuse_broken_link_chains(
+      {{parameters.fnoutput, wavepick::texts::kUnitResultFile},
+       {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
+       {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},
+       {wavepick::texts::kWidthFileList, wavepick::texts::kUnitWidthFileList}});
   // Held to the end: every stage works with fixed file names in this directory.
   wavepick::lock_working_directory();
+  wavepick::warn_unlikely_code(parameters);
+  wavepick::refuse_output_over_inputs(parameters);
+  wavepick::warn_missing_slices(parameters);
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
-    const wavepick::ReportHint hint(wavepick::velko_not_set_hint());
-    wavepick::LINESET(parameters);
+    const wavepick::ReportHint hint(wavepick::line_list_folder_hint());
+    wavepick::select_candidate_lines(parameters);
   }
-  wavepick::MODELSET(parameters);
-  wavepick::RUNWIDTH(parameters);
+  wavepick::ensure_model(parameters);
+  wavepick::run_width_and_select(parameters);
   velko::stop_program(velko::kExitNormal);
 }

@@ -9,6 +9,7 @@
 #include "process_env.h"
 #include "record_reader.h"
 #include "suite_program.h"
+#include "text_fill.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -39,12 +40,50 @@ bool read_and_check(const std::string& field, std::int32_t& value, Range range) 
   return range.low <= value && value <= range.high;
 }
 
+// What is wrong with one field, or nothing; every field is looked at, so that
+// the line names all of them, not only the first that the check stops at.
+std::string field_fault(std::string_view label, const std::string& field, Range range) {
+  std::int32_t value = kFieldNotRead;
+  if (!read_field(field, value)) {
+    return velko::fill_text(texts::kFieldNotInteger, {{"field", std::string(label)}, {"text", field}});
+  }
+  if (range.low <= value && value <= range.high) return {};
+  return velko::fill_text(texts::kFieldOutsideLimits, {{"field", std::string(label)},
+                                                       {"value", std::to_string(value)},
+                                                       {"low", std::to_string(range.low)},
+                                                       {"high", std::to_string(range.high)}});
+}
+
+// The two console records of a name outside the grid, then the line that
+// names each field outside its limits.
+void report_outside_grid(std::string_view fnmodel, const ModelName& name) {
+  velko::console::write_list(
+      {texts::kModelParameters, name.temperature, name.gravity, name.metallicity, name.mixing});
+  velko::console::write_list({texts::kModelUnsupported});
+  tell(velko::fill_text(texts::kModelOutsideGrid, {{"model", std::string(velko::trimmed(fnmodel))},
+                                                   {"fields", grid_faults(name)}}));
+}
+
 }  // namespace
+
+std::string grid_faults(const ModelName& name) {
+  std::string all;
+  for (const std::string& fault :
+       {field_fault(texts::kTemperatureField, name.t_field, kTemperatureRange),
+        field_fault(texts::kGravityField, name.g_field, kGravityRange),
+        field_fault(texts::kMetallicityField, name.x_field, kMetallicityRange),
+        field_fault(texts::kMixingField, name.m_field, kMixingRange)}) {
+    if (fault.empty()) continue;
+    if (!all.empty()) all += texts::kFieldSeparator;
+    all += fault;
+  }
+  return all;
+}
 
 bool parse_model_name(std::string_view fnmodel, ModelName& name) {
   int first = 0;
   int last = 0;
-  velko::LABLEN(fnmodel, static_cast<int>(fnmodel.size()), first, last);
+  velko::first_last_nonblank(fnmodel, static_cast<int>(fnmodel.size()), first, last);
   if (last - first + 1 != static_cast<int>(kModelNameLength)) return false;
   // The letters are located from the first non-blank character.
   const std::string_view letters = fnmodel.substr(static_cast<std::size_t>(first - 1));
@@ -64,10 +103,10 @@ bool parse_model_name(std::string_view fnmodel, ModelName& name) {
 }
 
 bool model_parameters_supported(ModelName& name) {
-  return read_and_check(name.t_field, name.idumt, kTemperatureRange) &&
-         read_and_check(name.g_field, name.idumg, kGravityRange) &&
-         read_and_check(name.x_field, name.idumx, kMetallicityRange) &&
-         read_and_check(name.m_field, name.idumm, kMixingRange);
+  return read_and_check(name.t_field, name.temperature, kTemperatureRange) &&
+         read_and_check(name.g_field, name.gravity, kGravityRange) &&
+         read_and_check(name.x_field, name.metallicity, kMetallicityRange) &&
+         read_and_check(name.m_field, name.mixing, kMixingRange);
 }
 
 std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
@@ -92,28 +131,39 @@ std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
   };
 }
 
-void MODELSET(const RunParameters& parameters) {
+ModelVerdict judge_model(const RunParameters& parameters, ModelName& name) {
+  const std::string_view fnmodel = parameters.fnmodel;
+  const std::string_view trimmed = velko::trimmed(fnmodel);
+  // A blank name is no file at all; the equivalent-width run says so.
+  if (trimmed.empty() || velko::file_exists(fnmodel)) return ModelVerdict::Ready;
+  if (!parse_model_name(fnmodel, name)) {
+    // Neither there nor to be made: "width" would get no model at all and
+    // its widths would mean nothing.
+    tell(velko::fill_text(texts::kModelNotThere, {{"model", std::string(trimmed)}}));
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
+    return ModelVerdict::Refused;
+  }
+  if (!model_parameters_supported(name)) {
+    report_outside_grid(fnmodel, name);
+    return ModelVerdict::Refused;
+  }
+  return ModelVerdict::ToBeMade;
+}
+
+void ensure_model(const RunParameters& parameters) {
   const std::string_view fnmodel = parameters.fnmodel;
   ModelName name;
-  if (!parse_model_name(fnmodel, name)) {
-    // Not made, and not found: "width" would get no model at all.
-    if (!velko::trimmed(fnmodel).empty() && !velko::file_exists(fnmodel)) {
-      tell("model file \"" + std::string(velko::trimmed(fnmodel)) +
-           "\" does not exist, and its name is not of the grid form t05750g444x+020m0 "
-           "that the model programs make: \"width\" gets no model");
-    }
-    return;
-  }
-  if (velko::file_exists(fnmodel)) return;
-
-  if (!model_parameters_supported(name)) {
-    velko::console::write_list(
-        {texts::kModelParameters, name.idumt, name.idumg, name.idumx, name.idumm});
-    velko::console::write_list({texts::kModelUnsupported});
-    velko::stop_program(velko::kExitStopFailure);
+  switch (judge_model(parameters, name)) {
+    case ModelVerdict::Ready:
+      return;
+    case ModelVerdict::Refused:
+      velko::stop_program(velko::kExitStopFailure);
+    case ModelVerdict::ToBeMade:
+      break;
   }
 
-  const std::string directory(velko::trimmed(RETENV("VLK_DIR")));
+  const std::string directory(velko::trimmed(suite_directory("VLK_DIR")));
   // Each program is started with an argument vector, never through a shell,
   // and waited for. One that cannot start or fails is named on standard
   // error; the next runs in any case, and only the model file left behind

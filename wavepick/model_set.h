@@ -1,4 +1,4 @@
-// Model-atmosphere set-up (MODELSET): makes sure the model file named by
+// Model-atmosphere set-up (ensure_model): makes sure the model file named by
 // fnmodel exists, running the suite's model programs tolmar, vessik and quorra
 // for a missing model of the grid form "t05750g444x+020m0".
 #pragma once
@@ -21,10 +21,10 @@ struct ModelName {
   std::string g_field;  // 3 characters, log g times 100
   std::string x_field;  // 4 characters, signed metallicity times 100
   std::string m_field;  // 1 character
-  std::int32_t idumt = kFieldNotRead;
-  std::int32_t idumg = kFieldNotRead;
-  std::int32_t idumx = kFieldNotRead;
-  std::int32_t idumm = kFieldNotRead;
+  std::int32_t temperature = kFieldNotRead;  // K
+  std::int32_t gravity = kFieldNotRead;      // log g times 100
+  std::int32_t metallicity = kFieldNotRead;  // [M/H] times 100
+  std::int32_t mixing = kFieldNotRead;       // the mixing field
 };
 
 // True when the 60-character name has the grid form: 17 non-blank-bounded
@@ -38,6 +38,19 @@ bool parse_model_name(std::string_view fnmodel, ModelName& name);
 // the grid (the later fields then stay kFieldNotRead).
 bool model_parameters_supported(ModelName& name);
 
+// Every field of the name outside its limits, with the limits, joined into
+// one text; empty when all four lie in the grid.
+std::string grid_faults(const ModelName& name);
+
+// What the model rules say before anything is made: the file is there (or
+// no name is given: the equivalent-width run says so), it is to be made, or
+// it cannot be had. Refused writes its report: for a grid name outside the
+// grid the two console records and a line naming each field outside its
+// limits; for a missing name not of the grid form the reason and that the
+// result file is left as it was.
+enum class ModelVerdict { Ready, ToBeMade, Refused };
+ModelVerdict judge_model(const RunParameters& parameters, ModelName& name);
+
 // One run of a suite program: the program path, its arguments, and the
 // command line as users know it (for messages).
 struct ModelProgramRun {
@@ -49,8 +62,8 @@ struct ModelProgramRun {
 // The three runs tolmar, vessik, quorra for a name, the programs in directory.
 std::vector<ModelProgramRun> model_program_runs(const ModelName& name, std::string_view directory);
 
-// The stage: returns when the model file exists (or the name is not of the
-// grid form); otherwise stops the program with its report (status 1).
-void MODELSET(const RunParameters& parameters);
+// The stage: returns when the model file exists or was made; otherwise stops
+// the program with its report (status 1), "width" not run.
+void ensure_model(const RunParameters& parameters);
 
 }  // namespace wavepick

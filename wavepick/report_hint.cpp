@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "directory_keys.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "texts.h"
 
 namespace wavepick {
 namespace {
@@ -23,10 +21,6 @@ void write_hint(int status) {
 }
 
 }  // namespace
-
-std::string velko_not_set_hint() {
-  return velko_is_set() ? std::string() : "  " + std::string(texts::kVelkoNotSet);
-}
 
 void install_report_hints() { velko::set_program_end_handler(write_hint); }
 

@@ -1,7 +1,6 @@
 #include "run_parameters.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "console.h"
@@ -10,8 +9,8 @@
 #include "process_env.h"
 #include "record_reader.h"
 #include "report_hint.h"
+#include "text_fill.h"
 #include "texts.h"
-#include "usage_text.h"
 
 namespace wavepick {
 namespace {
@@ -31,11 +30,16 @@ constexpr std::array<ArgumentMeaning, 6> kNumericArguments = {{
     {7, "EWMIN", "the smallest equivalent width that selects a line, in m\u00c5"},
 }};
 
+// The further lines of a report on argument k: what it holds, and the order
+// of the arguments (a report on argument 3 for a model name means the
+// arguments were given in another order).
 std::string argument_hint(int k) {
   for (const ArgumentMeaning& a : kNumericArguments) {
     if (a.position == k) {
-      return "  argument " + std::to_string(k) + ", " + std::string(a.name) + ", " +
-             std::string(a.meaning) + "; see wavepick --help";
+      return velko::fill_text(texts::kArgumentNamed, {{"position", std::to_string(k)},
+                                                      {"name", std::string(a.name)},
+                                                      {"meaning", std::string(a.meaning)}}) +
+             "\n" + std::string(texts::kArgumentOrder);
     }
   }
   return {};
@@ -58,10 +62,6 @@ std::string name_argument(int k) {
 }
 
 }  // namespace
-
-void show_usage_without_arguments(int argc) {
-  if (argc < 2) std::fwrite(kUsageText.data(), 1, kUsageText.size(), stderr);
-}
 
 RunParameters decode_run_parameters() {
   RunParameters parameters;

@@ -2,6 +2,7 @@
 // so that they can be compared with what users and the suite's programs see.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace wavepick::texts {
@@ -77,8 +78,73 @@ inline constexpr std::string_view kDiagnosticPrefix = "wavepick: ";
 inline constexpr std::string_view kVelkoNotSet =
     "VELKO is not set: it must hold the suite's home directory, the one with kbgfdos/ "
     "(the line list GF0010.10 ... GFEND.10) and exefiles/ (tolmar, vessik, quorra)";
-// After the reason why no candidate line was found.
+// After the reason why a range selects nothing (no slice, or no line in it).
 inline constexpr std::string_view kRangeUnit =
     "W1 and W2 are in \u00e5ngstr\u00f6m: 5000 \u00c5 is 500 nm";
+// Why no candidate line was found: "<lead><reason>".
+inline constexpr std::string_view kNoCandidateLead = "no candidate line: ";
+inline constexpr std::string_view kRangeReversed = "the range is reversed (W1 {w1} is above W2 {w2})";
+inline constexpr std::string_view kNoSliceForRange = "no gf slice holds the range from {w1} to {w2} \u00c5";
+inline constexpr std::string_view kNoSliceExists =
+    "no gf slice for the range from {w1} to {w2} \u00c5 exists under {dir} (looked for {slices})";
+inline constexpr std::string_view kNoLineInRange =
+    "the gf slices {slices} under {dir} hold no line from {w1} to {w2} \u00c5";
+inline constexpr std::string_view kNoLineOfSpecies =
+    "none of the lines from {w1} to {w2} \u00c5 in {slices} under {dir} has the species code "
+    "{code}";
+
+// ---- wavepick's own messages: ordinary mistakes (standard error) ---------
+// Fewer arguments than the run needs, before any is decoded; the usage follows.
+inline constexpr std::string_view kArgumentCount = "needs {needed} arguments, got {got}";
+// A numeric argument that could not be read: the further lines after the
+// record layer's report.
+inline constexpr std::string_view kArgumentNamed =
+    "  argument {position}, {name}, {meaning}; see wavepick --help";
+inline constexpr std::string_view kArgumentOrder =
+    "  the arguments go in the order W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT";
+// A species code near Fe I or Fe II that is neither (the run goes on with it).
+inline constexpr std::string_view kLikelyCode =
+    "CODE {code} is neither 26.00 (Fe I) nor 26.01 (Fe II): did you mean {likely}?";
+// OUTPUT that is one of the files the run reads or works with; nothing runs.
+inline constexpr std::string_view kOutputOverInput =
+    "OUTPUT \"{output}\" is {what}, which the selection would overwrite: give OUTPUT another "
+    "name; nothing was run";
+inline constexpr std::string_view kOutputIsModel = "the model file {model}";
+inline constexpr std::string_view kOutputIsWorkFile = "the working file {file}";
+inline constexpr std::string_view kOutputIsGfSlice = "the gf slice {file} of the line list";
+// After the open-failure report of a gf slice when VELKO is set but unusable.
+inline constexpr std::string_view kVelkoFolderUnusable =
+    "  VELKO is \"{velko}\", a folder that cannot be used ({reason}): set VELKO to the suite's "
+    "home directory, the one with kbgfdos/ and exefiles/";
+inline constexpr std::string_view kLineListFolderUnusable =
+    "  VELKO is \"{velko}\", but its line-list folder {folder} cannot be used ({reason}): the "
+    "line list GF0010.10 ... GFEND.10 must be in kbgfdos/ below the suite's home directory";
+// Some slices of the range are missing (the others are read).
+inline constexpr std::string_view kSlicesMissing =
+    "warning: {slices} of the range from {w1} to {w2} \u00c5 not found under {dir}: the lines "
+    "there are missing from the line set; check the line list";
+inline constexpr std::string_view kOneSlice = "the gf slice {names}";
+inline constexpr std::string_view kSeveralSlices = "the gf slices {names}";
+inline constexpr std::string_view kMoreSlices = " and {count} more";
+inline constexpr std::size_t kSlicesNamed = 5;  // named in full, the rest counted
+// A missing model named outside the grid: after the Part's two records, one
+// line naming each field outside its limits.
+inline constexpr std::string_view kModelOutsideGrid =
+    "model {model} is outside the model grid: {fields}; give a name inside the grid, or the "
+    "file name of a model that exists";
+inline constexpr std::string_view kFieldOutsideLimits = "{field} {value} is outside {low} to {high}";
+inline constexpr std::string_view kFieldNotInteger = "{field} \"{text}\" is not a whole number";
+inline constexpr std::string_view kFieldSeparator = ", ";
+inline constexpr std::string_view kTemperatureField = "the t field (Teff in K)";
+inline constexpr std::string_view kGravityField = "the g field (log g times 100)";
+inline constexpr std::string_view kMetallicityField = "the x field ([M/H] times 100)";
+inline constexpr std::string_view kMixingField = "the m field";
+// A missing model whose name the model programs cannot make: a failure.
+inline constexpr std::string_view kModelNotThere =
+    "model file \"{model}\" does not exist, and its name is not of the grid form "
+    "t05750g444x+020m0 that the model programs make: give the file name of an existing model, "
+    "or a grid name";
+// Whenever a run ends before "width" selects anything.
+inline constexpr std::string_view kOutputLeft = "no line is selected; {output} is left as it was";
 
 }  // namespace wavepick::texts

@@ -16,6 +16,7 @@
 #include "record_reader.h"
 #include "record_writer.h"
 #include "suite_program.h"
+#include "text_fill.h"
 #include "texts.h"
 
 namespace wavepick {
@@ -158,7 +159,7 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
   return nselect;
 }
 
-void RUNWIDTH(const RunParameters& parameters) {
+void run_width_and_select(const RunParameters& parameters) {
   // A blank name (argument 4 or 8 not given) names no file: say so rather
   // than open a file without a name.
   if (velko::trimmed(parameters.fnmodel).empty()) {
@@ -182,8 +183,8 @@ void RUNWIDTH(const RunParameters& parameters) {
   if (!run_width()) {
     // Whatever "width" left is no result: the selection of an earlier run
     // stays as it was, and the run ends as a failure.
-    tell("no line is selected; " + std::string(velko::trimmed(parameters.fnoutput)) +
-         " is left as it was");
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
     write_summary(n_total, 0);
     velko::stop_program(velko::kExitStopFailure);
   }

@@ -1,4 +1,4 @@
-// The equivalent-width run (RUNWIDTH): hands "lines.tmp" and the model file to
+// The equivalent-width run (run_width_and_select): hands "lines.tmp" and the model file to
 // the suite's program "width", reads its "ewtemp.csv", writes the lines whose
 // equivalent width reaches ewmin to fnoutput, and shows a count summary.
 #pragma once
@@ -53,6 +53,6 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
 // The stage. A "width" that cannot be started, does not exit with status 0 or
 // leaves no "ewtemp.csv" is told on standard error, fnoutput is left as it
 // was, and the program stops after the console summary with status 1.
-void RUNWIDTH(const RunParameters& parameters);
+void run_width_and_select(const RunParameters& parameters);
 
 }  // namespace wavepick

@@ -105,11 +105,11 @@ grep -qx "row 2: HD123 fe1.sel: failed, status 1 (console output: $work/runs/HD1
   fail "--status after the failed rows: $(cat status.out)"
 expect_rows "after the failed rows" "2 3 4"
 
-# Without --models row 3 has no model: wavepick would run "width" on none.
+# Without --models row 3 has no model: wavepick refuses to run "width" on none.
 "$batch" jobs.csv >run.out 2>run.err
 status=$?
 [[ $status == 1 ]] || fail "the row without its model ended with status $status, not 1"
-grep -qx "wavepick-batch: row 3 (star SUN, fe1.sel): FAILED: no model sun.mod: it is not in the models directory (--models) and wavepick did not make it (console output: $work/runs/SUN/fe1.sel/fe1.sel.log)" run.err ||
+grep -qx "wavepick-batch: row 3 (star SUN, fe1.sel): FAILED, wavepick status 1: wavepick: model file \"sun.mod\" does not exist, and its name is not of the grid form t05750g444x+020m0 that the model programs make: give the file name of an existing model, or a grid name (console output: $work/runs/SUN/fe1.sel/fe1.sel.log)" run.err ||
   fail "the missing model is not reported: $(cat run.err)"
 
 # A results folder that cannot be written (a read-only file system): the batch

@@ -26,7 +26,7 @@ TEST(Lablen, FirstAndLastNonBlank) {
   for (const LablenCase& c : cases) {
     int first = -7;
     int last = -7;
-    LABLEN(c.text, c.n, first, last);
+    first_last_nonblank(c.text, c.n, first, last);
     EXPECT_EQ(first, c.first) << '"' << c.text << "\" n=" << c.n;
     EXPECT_EQ(last, c.last) << '"' << c.text << "\" n=" << c.n;
   }
@@ -35,10 +35,10 @@ TEST(Lablen, FirstAndLastNonBlank) {
 TEST(Lablen, NeverLooksPastTheText) {
   int first = 0;
   int last = 0;
-  LABLEN("ab ", 10, first, last);  // n beyond the text is cut to it
+  first_last_nonblank("ab ", 10, first, last);  // n beyond the text is cut to it
   EXPECT_EQ(first, 1);
   EXPECT_EQ(last, 2);
-  LABLEN("   ", 10, first, last);
+  first_last_nonblank("   ", 10, first, last);
   EXPECT_EQ(first, 11);
   EXPECT_EQ(last, 0);
 }

@@ -124,15 +124,15 @@ TEST(InterruptedUpdate, AtKnownMomentsTheFilesAreAsTheRulesSay) {
        false, false, 2, 0, true, "nothing was changed"},
       {"no exchange: both put in place", {"renameat2:error=EINVAL"}, true, true, 0, 0, true, ""},
       {"no exchange: the list cannot take its place",
-       {"renameat2:error=EINVAL", "rename:error=EIO:when=2"},
+       {"renameat2:error=EINVAL", "renameat:error=EIO:when=2"},
        false, false, 2, 0, true, "nothing was changed"},
       {"no exchange, no links: both put in place",
-       {"renameat2:error=EINVAL", "link:error=EPERM"}, true, true, 0, 0, true, ""},
+       {"renameat2:error=EINVAL", "linkat:error=EPERM"}, true, true, 0, 0, true, ""},
       {"no exchange, no links: the log cannot take its place",
-       {"renameat2:error=EINVAL", "link:error=EPERM", "rename:error=EIO:when=2"},
+       {"renameat2:error=EINVAL", "linkat:error=EPERM", "renameat:error=EIO:when=2"},
        false, false, 2, 0, true, "nothing was changed"},
       {"no exchange, no links: the list cannot take its place",
-       {"renameat2:error=EINVAL", "link:error=EPERM", "rename:error=EIO:when=4"},
+       {"renameat2:error=EINVAL", "linkat:error=EPERM", "renameat:error=EIO:when=4"},
        false, false, 2, 0, true, "nothing was changed"},
   };
   for (const KnownMoment& m : moments) {
@@ -141,7 +141,7 @@ TEST(InterruptedUpdate, AtKnownMomentsTheFilesAreAsTheRulesSay) {
     write_star(dir.path());
     RunSetup run = update_run(dir.path());
     run.args.insert(run.args.begin(), run.program);
-    std::vector<std::string> tracing = {"-o", "/dev/null", "-e", "trace=renameat2,rename,link"};
+    std::vector<std::string> tracing = {"-o", "/dev/null", "-e", "trace=renameat2,renameat,linkat"};
     for (const std::string& injection : m.inject) {
       tracing.push_back("-e");
       tracing.push_back("inject=" + injection);

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wavepick::ModelName name;
   if (wavepick::parse_model_name(fnmodel, name)) {
     if (wavepick::model_parameters_supported(name)) {
-      if (name.idumt < 3500 || name.idumt > 50000 || name.idumg < 0 || name.idumg > 500 ||
-          name.idumx < -500 || name.idumx > 100 || (name.idumm != 0 && name.idumm != 1)) {
+      if (name.temperature < 3500 || name.temperature > 50000 || name.gravity < 0 || name.gravity > 500 ||
+          name.metallicity < -500 || name.metallicity > 100 || (name.mixing != 0 && name.mixing != 1)) {
         __builtin_trap();
       }
       (void)wavepick::model_program_runs(name, "/suite/exefiles");

@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   float mean = 0.0f;
   float sigma = 0.0f;
-  (void)ironsift::AVSIG(fe, mean, sigma);
+  (void)ironsift::mean_and_sigma(fe, mean, sigma);
   reject_every_other(state.fe.fe1);
   reject_every_other(state.fe.fe2);
-  (void)ironsift::AVSIG(fe, mean, sigma);
+  (void)ironsift::mean_and_sigma(fe, mean, sigma);
   fuzz::run_program_code([&] { ironsift::list_rejected_lines(fe); });
   return 0;
 }

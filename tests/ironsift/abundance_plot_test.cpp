@@ -67,7 +67,7 @@ TEST(AbundancePlot, FirstCallSetsUpThenDrawsLinesAndPoints) {
       "curs",
   };
   EXPECT_EQ(device.calls(), expected);
-  EXPECT_EQ(plot.call_counter(), 1);
+  EXPECT_TRUE(plot.page_set_up());
 }
 
 TEST(AbundancePlot, SecondCallSkipsSetUpAndStartsTheCursorWhereItWas) {

@@ -1,4 +1,4 @@
-// AVSIG: the mean abundance and its standard deviation over the Fe lines in use.
+// The mean abundance and its standard deviation over the Fe lines in use.
 #include "abundance_stats.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(Avsig, MeanAndSigmaOverLinesInUse) {
     for (std::size_t i = 0; i < c.fe1.size(); ++i) add_fe1(t, 10.0f, c.fe1[i], c.fe1_flags[i]);
     for (std::size_t i = 0; i < c.fe2.size(); ++i) add_fe2(t, 10.0f, c.fe2[i], c.fe2_flags[i]);
     float mean = -1.0f, sigma = -1.0f;
-    EXPECT_TRUE(ironsift::AVSIG(t, mean, sigma)) << c.what;
+    EXPECT_TRUE(ironsift::mean_and_sigma(t, mean, sigma)) << c.what;
     EXPECT_NEAR(mean, c.mean, 1e-6) << c.what;
     EXPECT_NEAR(sigma, c.sigma, 1e-6) << c.what;
   }
@@ -48,7 +48,7 @@ TEST(Avsig, SumsInDoubleKeepTheMeanOfManyLines) {
   for (int i = 0; i < ironsift::kFe1Capacity; ++i) add_fe1(t, 10.0f, i % 2 ? 7.1f : 7.3f);
   for (int i = 0; i < ironsift::kFe2Capacity; ++i) add_fe2(t, 10.0f, i % 2 ? 7.1f : 7.3f);
   float mean = 0.0f, sigma = 0.0f;
-  ASSERT_TRUE(ironsift::AVSIG(t, mean, sigma));
+  ASSERT_TRUE(ironsift::mean_and_sigma(t, mean, sigma));
   double sum = 0.0;
   for (int i = 0; i < 330; ++i) sum += static_cast<double>(i % 2 ? 7.1f : 7.3f);
   EXPECT_EQ(mean, static_cast<float>(sum / 330));
@@ -60,7 +60,7 @@ TEST(Avsig, NoLineInUseHasNoValue) {
   add_fe1(t, 10.0f, 7.4f, -1);
   add_fe2(t, 10.0f, 7.6f, 0);
   float mean = -1.0f, sigma = -1.0f;
-  EXPECT_FALSE(ironsift::AVSIG(t, mean, sigma));
+  EXPECT_FALSE(ironsift::mean_and_sigma(t, mean, sigma));
   EXPECT_EQ(mean, 0.0f);
   EXPECT_EQ(sigma, 0.0f);
 }

@@ -1,4 +1,4 @@
-// The interactive path of the line-list update: records O2 and D2, ".obs"
+// The interactive path of the line-list update: the Fe-line records, ".obs"
 // rewritten, ".del" extended, "r" back to the plot, "x" touching nothing.
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,7 +208,7 @@ TEST(ThresholdRun, StopAfterRetryLeavesEveryFileAsItWas) {
   EXPECT_EQ(read_file(dir.file("HD123.del")), "old log\n");
 }
 
-TEST(ThresholdRun, MissingWidthFileGivesNoLinesAndEmptyFiles) {
+TEST(ThresholdRun, MissingWidthFileGivesNoLinesAndEmptyFilesAndIsNotCreated) {
   ScratchDir dir;
   write_file(dir.file("params.dat"), params_text(kTable));
   const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\ng\n");
@@ -220,11 +221,17 @@ TEST(ThresholdRun, MissingWidthFileGivesNoLinesAndEmptyFiles) {
             " May I update HD123.obs ?\n" + kPromptA + " file update finished !\n");
   EXPECT_EQ(read_file(dir.file("HD123.obs")), "");
   EXPECT_EQ(read_file(dir.file("HD123.del")), "");
-  EXPECT_EQ(read_file(dir.file("HD123.wdt")), "");  // opened, so created empty
-  // ... and said: a mistyped star name does not pass silently.
+  // Not created (a mistyped name leaves no stray file) and said, with where
+  // it was looked for: a mistyped star name does not pass silently.
+  EXPECT_EQ(read_file(dir.file("HD123.wdt")), std::nullopt);
   EXPECT_EQ(run.err,
-            "Warning: HD123.wdt did not exist and was created empty: no line has a measurement "
-            "(is the star name right?)\n");
+            "Warning: HD123.wdt does not exist: the run goes on with no measured line\n"
+            "ironsift: HD123.wdt was looked for in " +
+                std::filesystem::canonical(dir.path()).string() +
+                " and is not there; the star name is given without extension (STAR for STAR.abd "
+                "and STAR.wdt)\n"
+                "ironsift: no .wdt file in this folder: run ironsift in the folder that holds the "
+                "star's files\n");
 }
 
 TEST(ThresholdRun, EndOfInputMeansInfinityAtTheThresholdAndStopsAtTheKey) {
@@ -307,6 +314,12 @@ TEST(StartUp, MissingReferenceSaysHowTheSlashWasRead) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " R: why not exist ? --> HD123.abd\n");
   EXPECT_EQ(run.err,
+            "ironsift: HD123.abd was looked for in " +
+                std::filesystem::canonical(dir.path()).string() +
+                " and is not there; the star name is given without extension (STAR for STAR.abd "
+                "and STAR.wdt)\n"
+                "ironsift: no .abd file in this folder: run ironsift in the folder that holds the "
+                "star's files\n"
             "ironsift: the first argument \"data/HD123\" names the star \"data\" and the "
             "reference star \"HD123\" (STAR/REFERENCE, both in the current directory); the "
             "\"/\" is not a folder: run ironsift in the star's folder.\n");

@@ -38,22 +38,22 @@ TEST(DirectoryKeys, PathsBelowVelko) {
     } else {
       setenv("VELKO", c.velko, 1);
     }
-    EXPECT_EQ(RETENV(c.key), c.path) << (c.velko ? c.velko : "(unset)") << ' ' << c.key;
+    EXPECT_EQ(suite_directory(c.key), c.path) << (c.velko ? c.velko : "(unset)") << ' ' << c.key;
   }
   unsetenv("VELKO");
 }
 
 TEST(DirectoryKeysDeathTest, UnknownKeyStops) {
-  EXPECT_EXIT(RETENV("kgf_dir"), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(RETENV("HOME"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(suite_directory("kgf_dir"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(suite_directory("HOME"), testing::ExitedWithCode(1), "");
 }
 
 TEST(DirectoryKeys, DigitTest) {
-  EXPECT_EQ(IFNUM("0"), 1);
-  EXPECT_EQ(IFNUM("9abc"), 1);
-  EXPECT_EQ(IFNUM(" 1"), 0);
-  EXPECT_EQ(IFNUM("-1"), 0);
-  EXPECT_EQ(IFNUM(""), 0);
+  EXPECT_TRUE(starts_with_digit("0"));
+  EXPECT_TRUE(starts_with_digit("9abc"));
+  EXPECT_FALSE(starts_with_digit(" 1"));
+  EXPECT_FALSE(starts_with_digit("-1"));
+  EXPECT_FALSE(starts_with_digit(""));
 }
 
 TEST(ModelName, GridFormIsRecognised) {
@@ -88,7 +88,7 @@ TEST(ModelName, GridFormIsRecognised) {
               (std::vector<std::string>{c.t, c.g, c.x, c.m}))
         << '"' << c.name << '"';
     EXPECT_FALSE(model_parameters_supported(fields)) << '"' << c.name << '"';
-    EXPECT_EQ(fields.idumt, kFieldNotRead);
+    EXPECT_EQ(fields.temperature, kFieldNotRead);
   }
 }
 

@@ -162,13 +162,17 @@ TEST_F(WavepickRun, GfFailures) {
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(tail(output, 1), Records{" !! wla2= -2.5"});
 
-  // A numeric argument that is not a number, or is missing.
-  output = run({"5000", "abc", "26"});
+  // A numeric argument that is not a number, or is blank; too few arguments
+  // are counted before any is decoded.
+  output = run({"5000", "abc", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 2);
   EXPECT_NE(output.err.find("list-directed I/O syntax error"), std::string::npos) << output.err;
-  output = run({"5000", "5010"});
+  output = run({"5000", "5010", "", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 2);
   EXPECT_NE(output.err.find("end-of-file"), std::string::npos) << output.err;
+  output = run({"5000", "5010"});
+  EXPECT_EQ(output.status, 2);
+  EXPECT_EQ(output.err.rfind("wavepick: needs 8 arguments, got 2\n", 0), 0u) << output.err;
 }
 
 TEST_F(WavepickRun, ModelNamesOutsideTheGridStop) {
@@ -209,14 +213,14 @@ TEST_F(WavepickRun, ModelNamesThatRunOrSkipTheModelPrograms) {
   // An existing file of an unsupported name is used as it is.
   write_work_file("t03499g444x+000m0", small_model(2));
   EXPECT_EQ(run({"5000", "5001", "26", "t03499g444x+000m0", "1", "7.5", "0", "o.sel"}).status, 0);
-  // Names not of the grid form: nothing is made, width gets no model records.
+  // Names not of the grid form: nothing is made, and "width" is not run
+  // without a model: the run fails.
+  fs::remove(work_ / "winput.in");
   for (const std::string name : {"t05750g444x+020m", "t05750g444x+020m00", "s05750g444x+020m0"}) {
     const RunOutput output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
-    EXPECT_EQ(output.status, 0) << name << output.err;
+    EXPECT_EQ(output.status, 1) << name << output.err;
     EXPECT_FALSE(work_file_exists(name)) << name;  // not made, and not created empty
-    const Records input = work_records("winput.in");
-    ASSERT_GE(input.size(), 3u);
-    EXPECT_EQ(Records(input.end() - 3, input.end()), (Records{"END", "END", "STOP"})) << name;
+    EXPECT_FALSE(work_file_exists("winput.in")) << name;
   }
 }
 
@@ -297,7 +301,7 @@ TEST_F(WavepickRun, CapacitiesAndBlankNames) {
   output = run({"5000.5", "5099", "26", "", "1", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 1);
   EXPECT_NE(output.err.find("argument 4"), std::string::npos) << output.err;
-  output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0"});
+  output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", ""});
   EXPECT_EQ(output.status, 1);
   EXPECT_NE(output.err.find("argument 8"), std::string::npos) << output.err;
   EXPECT_FALSE(work_file_exists("winput.in"));
