@@ -105,12 +105,18 @@ grep -qx "row 2: HD123 fe1.sel: failed, status 1 (console output: $work/runs/HD1
   fail "--status after the failed rows: $(cat status.out)"
 expect_rows "after the failed rows" "2 3 4"
 
-# Without --models row 3 has no model: wavepick refuses to run "width" on none.
+# Without --models row 3 has no model: wavepick refuses it, in its check
+# before any row runs, and in the run of its task alone (no separate check).
+missing='wavepick: model file "sun.mod" does not exist, and its name is not of the grid form t05750g444x+020m0 that the model programs make: give the file name of an existing model, or a grid name'
 "$batch" jobs.csv >run.out 2>run.err
 status=$?
-[[ $status == 1 ]] || fail "the row without its model ended with status $status, not 1"
-grep -qx "wavepick-batch: row 3 (star SUN, fe1.sel): FAILED, wavepick status 1: wavepick: model file \"sun.mod\" does not exist, and its name is not of the grid form t05750g444x+020m0 that the model programs make: give the file name of an existing model, or a grid name (console output: $work/runs/SUN/fe1.sel/fe1.sel.log)" run.err ||
-  fail "the missing model is not reported: $(cat run.err)"
+[[ $status == 2 ]] && grep -qxF "jobs.csv: row 3: $missing" run.err ||
+  fail "the row without its model: status $status, not 2 with wavepick's report: $(cat run.err)"
+"$batch" --task 2 jobs.csv >run.out 2>run.err
+status=$?
+[[ $status == 1 ]] || fail "the task of the row without its model ended with status $status, not 1"
+grep -qxF "wavepick-batch: row 3 (star SUN, fe1.sel): FAILED, wavepick status 1: $missing (console output: $work/runs/SUN/fe1.sel/fe1.sel.log)" run.err ||
+  fail "the missing model is not reported by its task: $(cat run.err)"
 
 # A results folder that cannot be written (a read-only file system): the batch
 # stops before any row runs.
