@@ -92,7 +92,7 @@ cmp -s single/HD123-fe1.sel/fe1.sel results/HD123/fe1.sel || fail "the rerun wit
 # reported as failed with that cause and its old result is not replaced.
 cp results/HD123/fe1.sel kept.sel
 mv "$VELKO/exefiles/width" width.away
-"$batch" -f jobs.csv >run.out 2>run.err
+"$batch" -f -m models jobs.csv >run.out 2>run.err
 status=$?
 mv width.away "$VELKO/exefiles/width"
 [[ $status == 1 ]] || fail "rows without \"width\" ended with status $status, not 1"
