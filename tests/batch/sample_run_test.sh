@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The sample table (two stars, Fe I and Fe II, and row 4 that fails on purpose:
-# its model's Teff is below the grid) run with two jobs at once: the failed row
-# is reported and the others go on, every result and console log is byte for
-# byte what a single wavepick run writes, and a rerun does nothing new.
+# The sample table (two stars, Fe I and Fe II, and row 4 whose model's Teff is
+# below the grid): --check and a run refuse row 4 before anything runs. The
+# good rows, with one that selects no line, run two at once: every result and
+# console log is byte for byte what a single wavepick run writes, the empty row
+# is counted apart, and a rerun does nothing new.
 #   sample_run_test.sh BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR
 set -u
 source "$(dirname "$0")/batch_env.sh" "$@"
-command -v parallel >/dev/null || { echo "FAIL: GNU parallel is not installed (scripts/install-deps installs it)" >&2; exit 1; }
+need_wavepick_check
 table=$here/sample_jobs.csv
 good_rows=(
   "HD123 t05750g444x+020m0 1.2 7.50 5000 5050 26.00 10.0 fe1.sel"
@@ -15,17 +16,27 @@ good_rows=(
   "SUN t05777g444x+000m0 1.0 7.45 4020 4031 26.01 0.5 fe2.sel"
 )
 
-"$batch" -j 2 -o out "$table" >first.out 2>first.err
+# Row 4 is refused by wavepick's own check, with its row, before any run.
+for mode in --check ""; do
+  # shellcheck disable=SC2086
+  "$batch" $mode -o out "$table" >first.out 2>first.err
+  status=$?
+  [[ $status == 2 ]] || fail "the sample table ($mode) ended with status $status, not 2"
+  grep -q '^.*sample_jobs.csv: row 4: ' first.err && grep -q 'sample_jobs.csv: 1 error; nothing was run$' first.err ||
+    fail "row 4 is not refused with its row ($mode): $(cat first.err)"
+  [[ ! -e out ]] || fail "the refused table ($mode) ran rows"
+done
+
+# The good rows and an EWMIN no line reaches.
+{ grep -v '^BAD,' "$table"; echo "HD123,t05750g444x+020m0,1.2,7.50,5000,5050,26.00,9999,none.sel"; } >good.csv
+"$batch" -j 2 -o out good.csv >first.out 2>first.err
 status=$?
-[[ $status == 1 ]] || fail "a table with a failing row ended with status $status, not 1"
-grep -qx 'wavepick-batch: row 4 (star BAD, fe1.sel): FAILED, wavepick status 1: wavepick: model t03499g444x+000m0 is outside the model grid: the t field (Teff in K) 3499 is outside 3500 to 50000; give a name inside the grid, or the file name of a model that exists (console output: '"$work"'/runs/BAD/fe1.sel/fe1.sel.log)' first.err ||
-  fail "the failed row is not reported with its row, star and status: $(cat first.err)"
-(($(wc -l <first.err) == 1)) || fail "more than the failed row on standard error: $(cat first.err)"
-grep -qx 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 failed' first.out ||
+[[ $status == 0 ]] || fail "the good rows ended with status $status: $(cat first.err)"
+[[ ! -s first.err ]] || fail "the good rows wrote to standard error: $(cat first.err)"
+grep -qx 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' first.out ||
   fail "summary of the first run: $(tail -n 1 first.out)"
-[[ ! -e out/BAD ]] || fail "the failed row left something in the results: $(ls -R out/BAD)"
-grep -q 'Sorry, specified model parameters unsupported!' runs/BAD/fe1.sel/fe1.sel.log ||
-  fail "the failed row's console output is not kept in its run directory"
+grep -qx 'row 6: HD123 26.00 5000-5050: 0 of 273 lines selected -> HD123/none.sel (empty)' first.out ||
+  fail "the empty row is not reported as such: $(cat first.out)"
 
 # Each good row against the same run done by hand: the result, the console log
 # beside it, and the report line with the counts.
@@ -43,37 +54,28 @@ for row in "${good_rows[@]}"; do
     fail "no report line for $star $result with $selected of $total lines"
 done
 
-# The state of the rows, as --status lists it (after a Slurm array, say).
-"$batch" --status -o out "$table" >status.out 2>&1
+# --status lists the empty row and counts it apart; it is up to date.
+"$batch" --status -o out good.csv >status.out 2>&1
 status=$?
-[[ $status == 1 ]] || fail "--status with a failed row ended with status $status, not 1"
-[[ $(<status.out) == "row 4: BAD fe1.sel: failed, status 1 (console output: $work/runs/BAD/fe1.sel/fe1.sel.log)
-wavepick-batch: 5 rows: 4 up to date, 1 failed, 0 out of date, 0 not run" ]] || fail "--status listed: $(cat status.out)"
+[[ $status == 0 ]] || fail "--status with an empty row ended with status $status, not 0"
+[[ $(<status.out) == "row 6: HD123 none.sel: empty, 0 of 273 lines selected
+wavepick-batch: 5 rows: 4 up to date, 1 empty, 0 failed, 0 interrupted, 0 out of date, 0 not run" ]] ||
+  fail "--status listed: $(cat status.out)"
 
-# Two at once: the first two jobs of the job log started before either ended.
-awk -F'\t' 'NR == 2 { s1 = $3; e1 = $3 + $4 } NR == 3 { s2 = $3; e2 = $3 + $4 }
-            END { exit !(s2 < e1 && s1 < e2) }' runs/joblog.tsv ||
-  fail "with -j 2 the first two runs did not overlap: $(cat runs/joblog.tsv)"
+# Two at once: two of the runs in the job log overlapped in time.
+awk -F'\t' 'NR > 1 { s[NR] = $3; e[NR] = $3 + $4 }
+            END { for (i in s) for (j in s) if (i < j && s[j] < e[i] && s[i] < e[j]) exit 0; exit 1 }' runs/joblog.tsv ||
+  fail "with -j 2 no two runs overlapped: $(cat runs/joblog.tsv)"
 
-# The rerun: the four done rows are skipped untouched, the failed one is tried again.
+# The rerun runs nothing and touches nothing.
 before=$(snapshot runs/HD123 runs/SUN out)
-"$batch" -j 2 -o out "$table" >second.out 2>second.err
+"$batch" -j 2 -o out good.csv >second.out 2>second.err
 status=$?
-[[ $status == 1 ]] || fail "the rerun ended with status $status, not 1"
-grep -qx 'wavepick-batch: 5 rows: 1 selected to run, 0 done, 1 failed, 4 up to date' second.out ||
+[[ $status == 0 ]] || fail "the rerun ended with status $status: $(cat second.err)"
+grep -qx 'wavepick-batch: 5 rows: 0 selected to run, 0 done, 0 empty, 0 failed, 5 up to date' second.out ||
   fail "summary of the rerun: $(tail -n 1 second.out)"
-grep -q '^wavepick-batch: row 4 (star BAD' second.err || fail "the rerun does not report the failed row again"
-[[ $(snapshot runs/HD123 runs/SUN out) == "$before" ]] || fail "the rerun touched the runs or results of the rows that were done"
-
-# Without the failing row a rerun runs nothing at all and ends with status 0.
-grep -v '^BAD,' "$table" >good.csv
-"$batch" -o out good.csv >third.out 2>third.err
-status=$?
-[[ $status == 0 ]] || fail "the rerun of the good rows ended with status $status: $(cat third.err)"
-grep -qx 'wavepick-batch: 4 rows: 0 selected to run, 0 done, 0 failed, 4 up to date' third.out ||
-  fail "summary of the rerun of the good rows: $(tail -n 1 third.out)"
-[[ ! -s third.err ]] || fail "the rerun of the good rows wrote to standard error: $(cat third.err)"
-[[ $(snapshot runs/HD123 runs/SUN out) == "$before" ]] || fail "the rerun of the good rows touched them"
+[[ ! -s second.err ]] || fail "the rerun wrote to standard error: $(cat second.err)"
+[[ $(snapshot runs/HD123 runs/SUN out) == "$before" ]] || fail "the rerun touched the runs or results"
 
 # The cluster examples, run here: the Slurm array script once per task, as
 # Slurm would start it, and the GNU parallel script with this machine (":")
@@ -83,17 +85,20 @@ for task in 1 2 3 4; do
   SLURM_ARRAY_TASK_ID=$task RUNS=slurm-runs RESULTS=slurm "$examples/batch/slurm-array.sh" good.csv >>slurm.out 2>&1 ||
     fail "slurm-array.sh task $task failed: $(cat slurm.out)"
 done
-SLURM_ARRAY_TASK_ID=3 RUNS=slurm-runs RESULTS=slurm "$examples/batch/slurm-array.sh" "$table" >slurm-bad.out 2>&1
-status=$?
-[[ $status == 1 ]] || fail "slurm-array.sh on the failing row ended with status $status, not 1"
-grep -q '^wavepick-batch: row 4 (star BAD, fe1.sel): FAILED, wavepick status 1' slurm-bad.out ||
-  fail "slurm-array.sh does not report the failing row: $(cat slurm-bad.out)"
-echo : >nodes.txt
-NODES=nodes.txt RUNS=hosts-runs RESULTS=hosts "$examples/batch/parallel-hosts.sh" good.csv >hosts.out 2>&1 ||
-  fail "parallel-hosts.sh failed: $(cat hosts.out)"
+if command -v parallel >/dev/null; then
+  echo : >nodes.txt
+  NODES=nodes.txt RUNS=hosts-runs RESULTS=hosts "$examples/batch/parallel-hosts.sh" good.csv >hosts.out 2>&1 ||
+    fail "parallel-hosts.sh failed: $(cat hosts.out)"
+  grep -qx 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' hosts.out ||
+    fail "summary of the run through GNU parallel: $(tail -n 1 hosts.out)"
+  copies="slurm hosts"
+else
+  echo "skipped the GNU parallel example: parallel is not installed (scripts/install-deps installs it)"
+  copies=slurm
+fi
 for row in "${good_rows[@]}"; do
   read -r star _ _ _ _ _ _ _ result <<<"$row"
-  for copy in slurm hosts; do
+  for copy in $copies; do
     cmp -s "out/$star/$result" "$copy/$star/$result" && cmp -s "out/$star/$result.log" "$copy/$star/$result.log" ||
       fail "the $copy example wrote another $star/$result than the run above"
   done
@@ -111,12 +116,15 @@ wait "$holder" 2>/dev/null
 grep -qx "wavepick-batch: another wavepick-batch is running with the run folder $work/runs" locked.out ||
   fail "a busy run folder is not reported: $(cat locked.out)"
 
-# On a terminal (a pseudo-terminal made by script(1)) GNU parallel's bar shows
-# the progress; above, with standard error in a file, it did not.
+# On a terminal (a pseudo-terminal made by script(1)) the bar shows the
+# progress with the star and result of the last row; above, with standard
+# error in a file, it did not.
 if command -v script >/dev/null; then
   script -qec "$(printf '%q ' "$batch" -j 2 -r bar-runs -o bar good.csv)" /dev/null >bar.out 2>&1
-  grep -q '100% 4:0=' bar.out || fail "no progress bar on a terminal: $(tr '\r' '\n' <bar.out | tail -n 5)"
-  grep -q 'wavepick-batch: 4 rows: 4 selected to run, 4 done, 0 failed' bar.out || fail "the run on a terminal did not end well"
+  tr '\r' '\n' <bar.out >bar.lines
+  grep -q '^wavepick-batch: \[#*\] 100% 5/5  [A-Z0-9]*/[a-z0-9]*\.sel' bar.lines || fail "no progress bar on a terminal: $(tail -n 5 bar.lines)"
+  grep -q -- '--run-row\|wavepick 5000' bar.lines && fail "the bar shows a command: $(grep -- '--run-row\|wavepick 5000' bar.lines)"
+  grep -q 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' bar.out || fail "the run on a terminal did not end well"
 else
   echo "skipped the terminal check: script(1) is not installed"
 fi
