@@ -16,7 +16,7 @@ using ironsift::FeTables;
 using ironsift_test::add_fe1;
 using ironsift_test::add_fe2;
 
-TEST(Avsig, MeanAndSigmaOverLinesInUse) {
+TEST(MeanAndSigma, OverLinesInUse) {
   struct Case {
     const char* what;
     std::vector<float> fe1;
@@ -44,7 +44,7 @@ TEST(Avsig, MeanAndSigmaOverLinesInUse) {
   }
 }
 
-TEST(Avsig, SumsInDoubleKeepTheMeanOfManyLines) {
+TEST(MeanAndSigma, SumsInDoubleKeepTheMeanOfManyLines) {
   // 302 + 28 lines: a float running sum of 7.1 values drifts by more than the
   // rounding of the mean itself.
   FeTables t;
@@ -58,7 +58,7 @@ TEST(Avsig, SumsInDoubleKeepTheMeanOfManyLines) {
   EXPECT_NEAR(sigma, 0.1f, 1e-6);
 }
 
-TEST(Avsig, NoLineInUseHasNoValue) {
+TEST(MeanAndSigma, NoLineInUseHasNoValue) {
   FeTables t;
   add_fe1(t, 10.0f, 7.4f, -1);
   add_fe2(t, 10.0f, 7.6f, 0);

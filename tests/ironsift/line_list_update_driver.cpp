@@ -1,6 +1,6 @@
 // Test driver for the interactive path of the line-list update.
 //
-//   interactive_update_driver STAR REJECTED
+//   line_list_update_driver STAR REJECTED
 //
 // Fills the Fe I and Fe II tables from STAR.abd (species 26.00 and 26.01, in
 // file order), marks the line numbers in the comma-separated list REJECTED as
