@@ -45,7 +45,9 @@ LinkChain follow_links(const std::string& name, OnHop on_hop) {
       chain.failed_at = chain.end;
       return chain;
     }
-    if (chain.end.rfind("/proc/", 0) == 0) chain.through_proc = true;
+    if (chain.end.rfind("/proc/", 0) == 0 || chain.end.rfind("/dev/fd/", 0) == 0) {
+      chain.through_proc = true;
+    }
     const std::string to(link, static_cast<std::size_t>(size));
     on_hop(to);
     if (to.front() == '/') {
@@ -60,14 +62,30 @@ LinkChain follow_links(const std::string& name, OnHop on_hop) {
   return chain;
 }
 
-// N of "/proc/self/fd/N"; -1 for any other path.
+// The folders that hold this process's own descriptors by number:
+// "/proc/self/fd", its alias "/dev/fd" (the kernel resolves it as a folder on
+// the way, so readlink of "/dev/fd/1" gives the file itself, never a
+// "/proc/self/fd/1" to recognise), and "/proc/<our pid>/fd".
+bool in_own_descriptor_folder(std::string_view path, std::string_view& number) {
+  const std::string own_pid_folder = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string_view prefix :
+       {std::string_view("/proc/self/fd/"), std::string_view("/dev/fd/"),
+        std::string_view("/proc/thread-self/fd/"), std::string_view(own_pid_folder)}) {
+    if (path.substr(0, prefix.size()) == prefix) {
+      number = path.substr(prefix.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+// N of "/proc/self/fd/N" (or of the same folder by another name); -1 for any
+// other path.
 int descriptor_in(std::string_view path) {
-  constexpr std::string_view kPrefix = "/proc/self/fd/";
-  if (path.substr(0, kPrefix.size()) != kPrefix || path.size() == kPrefix.size() ||
-      path.size() > kPrefix.size() + 6)
-    return -1;
+  std::string_view number;
+  if (!in_own_descriptor_folder(path, number) || number.empty() || number.size() > 6) return -1;
   int fd = 0;
-  for (const char c : path.substr(kPrefix.size())) {
+  for (const char c : number) {
     if (c < '0' || c > '9') return -1;
     fd = fd * 10 + (c - '0');
   }

@@ -515,17 +515,19 @@ TEST(FileTargets, DevicesAndFifosAreWrittenInPlace) {
     EXPECT_TRUE(fs::is_symlink(r.dir / "stdout"));
     for (const std::string& name : list_dir(r.dir.path())) EXPECT_EQ(name.find("pipe:"), std::string::npos) << name;
   }
-  {
-    // The same link with standard output redirected to a file by the shell:
-    // console records and result land in that file, in the order written,
-    // none over another.
-    SCOPED_TRACE("a link to /proc/self/fd/1 with standard output in a file");
+  // The same with standard output redirected to a file by the shell:
+  // console records and result land in that file, in the order written, none
+  // over another. Through a link to /proc/self/fd/1, and through /dev/fd/1,
+  // whose folder the kernel resolves on the way (its link gives the file
+  // itself, so the number must be read from the folder's name).
+  for (const std::string output : {"stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(output + " with standard output in a file");
     WavepickRun r;
     fs::create_symlink("/proc/self/fd/1", r.dir / "stdout");
     RunSetup run;
     run.program = "/bin/sh";
-    run.args = {"-c", "exec \"$0\" 4900 5000 26.00 model.dat 1.5 7.5 10.0 stdout > console.txt",
-                 wavepick_path()};
+    run.args = {"-c", "exec \"$0\" 4900 5000 26.00 model.dat 1.5 7.5 10.0 \"$1\" > console.txt",
+                 wavepick_path(), output};
     run.dir = r.dir.path();
     run.env = {{"VELKO", r.dir / "velko"}, {"PATH", r.bin + ":/usr/bin:/bin"}};
     const RunOutcome outcome = run_program(run);
