@@ -58,8 +58,22 @@ void wait_for_group_members(pid_t group) noexcept {
 void end_child_group(pid_t leader, int signal_number) noexcept {
   ::kill(-leader, signal_number);
   ::kill(-leader, SIGCONT);  // stopped members could not act on the signal
+  // The program gets kLeaderGraceMilliseconds to clean up and end. One that
+  // ignores the signal would otherwise keep this process waiting for ever,
+  // with every further ending signal held while the handler runs: after that
+  // time the group gets SIGKILL, which always ends it.
   int status = 0;
-  while (::waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+  const long leader_deadline = milliseconds_now() + kLeaderGraceMilliseconds;
+  for (;;) {
+    const pid_t got = ::waitpid(leader, &status, WNOHANG);
+    if (got == leader || (got < 0 && errno != EINTR)) break;  // ended, or not ours (ECHILD)
+    if (milliseconds_now() >= leader_deadline) {
+      ::kill(-leader, SIGKILL);
+      while (::waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    pause_briefly();
   }
   // Members that outlive the leader get a short grace to end on the signal
   // too (a script's step cleaning up), then SIGKILL: none may go on writing

@@ -19,6 +19,10 @@ namespace velko {
 // ending signal, before they are killed (SIGKILL).
 inline constexpr long kGroupGraceMilliseconds = 1000;
 
+// How long a program being run may take to end after an ending signal (its
+// cleanup) before its whole group gets SIGKILL.
+inline constexpr long kLeaderGraceMilliseconds = 10000;
+
 // adopt_orphaned_descendants
 //   Makes this process adopt the descendants of the programs it starts whose
 //   parent ends before them, so that they can be waited for. Called before a
@@ -41,9 +45,10 @@ void wait_for_group_members(pid_t group) noexcept;
 //   Ends the group of a program being run, for an ending signal that this
 //   process received: passes signal_number to every member, continues
 //   stopped members (a stopped program could not act on it), and waits for
-//   the leader to end, however long it takes to clean up. Members still
-//   running kGroupGraceMilliseconds later get SIGKILL; every member is waited
-//   for. Async-signal-safe: called from the termination handler.
+//   the leader to end: kLeaderGraceMilliseconds at most, then the group gets
+//   SIGKILL (a program that ignores the signal cannot keep this process
+//   waiting for ever). Members still running kGroupGraceMilliseconds after
+//   the leader get SIGKILL; every member is waited for. Async-signal-safe: called from the termination handler.
 // Returns: nothing.
 // Ends the program: never (the handler that calls it ends the program).
 void end_child_group(pid_t leader, int signal_number) noexcept;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,16 +59,27 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   adopt_orphaned_descendants();
 
+  // The group is not the terminal's foreground group: a program of it that
+  // read the terminal would be stopped by it, and this program would wait for
+  // ever without a word. The suite's programs read their files, not the
+  // console, so a terminal as standard input is replaced by /dev/null.
+  posix_spawn_file_actions_t file_actions;
+  ::posix_spawn_file_actions_init(&file_actions);
+  if (::isatty(STDIN_FILENO) == 1) {
+    ::posix_spawn_file_actions_addopen(&file_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+
   RunResult result;
   pid_t pid = 0;
   int err = 0;
   {
     const EndingSignalsHeld held;
     // posix_spawnp looks a name without "/" up through PATH; with "/" it is a path.
-    err = ::posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    err = ::posix_spawnp(&pid, program.c_str(), &file_actions, &attributes, argv.data(), environ);
     if (err == 0) set_running_child(pid);  // a signal that ends this program ends it too
   }
   ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&file_actions);
   if (err != 0) {
     result.start_error = err;
     return result;

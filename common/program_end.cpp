@@ -121,6 +121,10 @@ void install_termination_handlers() {
     action.sa_mask = ending;  // one cleanup at a time
     sigaction(signal_number, &action, nullptr);
   }
+  // A program started with SIGCHLD ignored would have its children reaped by
+  // the kernel, so that waiting for a program run here could never see how it
+  // ended: the default is put back.
+  signal(SIGCHLD, SIG_DFL);
   struct sigaction action {};
   action.sa_handler = on_continue;
   sigemptyset(&action.sa_mask);

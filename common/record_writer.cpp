@@ -43,6 +43,11 @@ constexpr std::string_view kCurrentDirectory = "the current directory";
 // "nothing was changed: A and B are as before".
 constexpr std::string_view kNothingChanged = "nothing was changed: ";
 constexpr std::string_view kIncomplete = " may be incomplete; any other file is as before";
+// "<name> may be incomplete; <names> already hold(s) the new content; any
+// other file is as before".
+constexpr std::string_view kIncompleteAfterCopies = " may be incomplete; ";
+constexpr std::string_view kHoldsNewContent = " already holds the new content; any other file is as before";
+constexpr std::string_view kHoldNewContent = " already hold the new content; any other file is as before";
 
 constexpr std::size_t kFlushThreshold = 1 << 16;
 constexpr int kChanged = -1;  // a step's result: the name leads to another file than checked
@@ -456,6 +461,17 @@ void RecordWriter::write_formatted(const Layout& layout, std::span<const OutValu
 
 void RecordWriter::write_list(std::span<const OutValue> values) { write_record(list_record(values)); }
 
+// The room for content copied into the old file is taken before any file of
+// the update is touched, so that a full disk stops the update while every
+// file is as it was (where the file system can reserve room; elsewhere the
+// copy itself meets the full disk).
+void RecordWriter::reserve_room_in_old_file(off_t size) {
+  if (::fallocate(old_fd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    fail_write(errno);
+  }
+}
+
 void RecordWriter::sync() {
   if (closed_ || synced_) return;
   flush_buffer();
@@ -465,12 +481,14 @@ void RecordWriter::sync() {
     fd_ = -1;
     if (closed != 0) fail_write(errno);
   } else if (in_memory_) {
-    // The room for the new content is taken before the old file is touched,
-    // so that a full disk leaves it as it was (where the file system can).
-    const int err = ::fallocate(old_fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(buffer_.size()));
-    if (err != 0 && (errno == ENOSPC || errno == EDQUOT)) fail_write(errno);
-  } else if (::fsync(fd_) != 0) {
-    fail_write(errno);
+    reserve_room_in_old_file(static_cast<off_t>(buffer_.size()));
+  } else {
+    if (::fsync(fd_) != 0) fail_write(errno);
+    if (placement_ == Placement::Copy) {
+      struct stat written {};
+      if (::fstat(fd_, &written) != 0) fail_write(errno);
+      reserve_room_in_old_file(written.st_size);
+    }
   }
   synced_ = true;
 }
@@ -583,12 +601,20 @@ void commit_together(std::span<RecordWriter* const> writers) {
   }
   const std::string untouched =
       std::string(kNothingChanged) + names + (writers.size() > 1 ? " are" : " is") + " as before";
+  // Copies finished before a later one failed: they cannot be taken back, so
+  // the report names them as holding the new content.
+  std::string copied;
+  int copies_done = 0;
   const auto fail = [&](RecordWriter& writer, int err, bool copy_begun = false) {
     for (auto step = placed.rbegin(); step != placed.rend(); ++step) undo(*step);
     writer.drop_temporary();
     writer.closed_ = true;
-    const std::string note = copy_begun ? writer.name_ + std::string(kIncomplete)
-                             : writers.size() > 1 ? untouched : std::string();
+    std::string note = copy_begun ? writer.name_ + std::string(kIncomplete)
+                       : writers.size() > 1 ? untouched : std::string();
+    if (copy_begun && !copied.empty()) {
+      note = writer.name_ + std::string(kIncompleteAfterCopies) + copied +
+             std::string(copies_done == 1 ? kHoldsNewContent : kHoldNewContent);
+    }
     if (err == kChanged) {
       const std::string what = writer.name_ + std::string(kChangedBeforeCommit);
       io_fatal(IoError::WriteFailure, writer.unit_, writer.name_, {}, FailureReason{0, what, note});
@@ -611,6 +637,8 @@ void commit_together(std::span<RecordWriter* const> writers) {
   for (RecordWriter* writer : writers) {
     if (writer->closed_ || writer->placement_ != Placement::Copy) continue;
     if (const int err = writer->put_by_copy()) fail(*writer, err, true);
+    copied += (copied.empty() ? "" : ", ") + writer->name_;
+    ++copies_done;
   }
   for (const writer_detail::Step& step : placed) finish_step(step);
   std::vector<std::string> directories;

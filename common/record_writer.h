@@ -155,6 +155,9 @@ class RecordWriter {
   void flush_buffer();
   [[noreturn]] void fail_changed();
   [[noreturn]] void fail_write(int err);
+  // Ends with the write-failure report when the disk has no room for size
+  // bytes in the old file (see record_writer.cpp).
+  void reserve_room_in_old_file(off_t size);
   void drop_temporary() noexcept;
 
   friend void commit_together(std::span<RecordWriter* const> writers);

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "record_writer.h"
@@ -73,6 +75,39 @@ TEST_F(WriterSyncTest, ASyncedWriterNeverClosedLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_EQ(get("b.obs"), "old b\n");
   EXPECT_EQ(files_in_dir(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Two files each with a second hard link are both copied into their old files
+// (the only way that keeps their links), and a copy cannot be taken back once
+// it is done. When the second copy fails (here a file-size limit set after
+// both new contents were written out), the report must say that the first
+// already holds its new content, not that every other file is as before.
+TEST_F(WriterSyncTest, AFailedSecondCopyNamesTheFileAlreadyCopied) {
+  put("b.del", "old d\n");
+  put("b.obs", "old b\n");
+  std::filesystem::create_hard_link(path("b.del"), path("b.del.bak"));
+  std::filesystem::create_hard_link(path("b.obs"), path("b.obs.bak"));
+  const auto commit_under_a_size_limit = [this] {
+    velko::RecordWriter log(path("b.del"), 14);
+    velko::RecordWriter list(path("b.obs"), 13);
+    log.write_record("new d");
+    list.write_record(std::string(2000, 'x'));
+    log.sync();
+    list.sync();
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    velko::RecordWriter* both[] = {&log, &list};
+    velko::commit_together(both);
+  };
+  EXPECT_EXIT(commit_under_a_size_limit(), testing::ExitedWithCode(2),
+              "b.obs may be incomplete; .*b.del already holds the new content");
+  EXPECT_EQ(get("b.del"), "new d\n");
+  EXPECT_EQ(get("b.del.bak"), "new d\n");
 }
 
 }  // namespace

@@ -227,6 +227,31 @@ std::string background_step(bool ignores_signals) {
   return step;
 }
 
+// A width that ignores the ending signal altogether (and so does everything it
+// starts, as an ignored signal is inherited): wavepick gives it its time to
+// clean up, then ends the whole group with SIGKILL and ends by the signal,
+// instead of waiting for ever with every further signal held.
+TEST_F(WidthGroup, AWidthThatIgnoresTheSignalIsKilledAfterItsGrace) {
+  Fifo ready(wrap("ready.fifo"));
+  ASSERT_TRUE(ready.ok());
+  wrapped_width(
+      "trap '' TERM\necho ready > \"$WRAP_DIR/ready.fifo\"\nsleep 60\necho late > ewtemp.csv\n");
+  fs::remove(wrap("width.pid"));
+  Leftovers leftovers;
+  const StartedRun run = start_run();
+  ASSERT_EQ(ready.read_line(), "ready") << "width never started";
+  const pid_t width = pid_in(wrap("width.pid"));
+  leftovers.pids = {run.pid, width};
+  leftovers.groups = {width};
+  ASSERT_GT(width, 0);
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  const RunOutput output = finish(run);
+  EXPECT_EQ(output.status, 128 + SIGTERM) << output.err;
+  EXPECT_EQ(group_members(width), std::vector<pid_t>{});
+  EXPECT_FALSE(work_file_exists("ewtemp.csv"));
+  EXPECT_EQ(read_work_file("out.sel"), "selection of an earlier run\n");
+}
+
 // Signals sent to wavepick (kill, a batch system, a closed terminal) while a
 // wrapped width's background step runs: wavepick passes the signal on to the
 // whole group, waits for width, gives a step that survives it one second and
