@@ -232,7 +232,8 @@ RecordWriter::Found RecordWriter::check_target() {
     struct ::stat at_end {};
     if (::stat(target_.c_str(), &at_end) != 0 || id_of(at_end) != id_of(followed)) {
       target_ = name_;
-      old_fd_ = ::open(name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      const int access = mode_ == Mode::Append ? O_RDWR : O_WRONLY;  // appending reads the old records
+      old_fd_ = ::open(name_.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       struct ::stat opened {};
       if (old_fd_ < 0) {
         const int err = errno;
