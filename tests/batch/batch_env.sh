@@ -4,11 +4,7 @@
 #   source batch_env.sh BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR
 batch=$1 wavepick=$2 suite=$3 examples=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-finish() { ((failures == 0)) && echo "all checks passed"; exit $((failures > 0)); }
+source "$here/checks.sh"
 
 cp -r "$examples/velko" "$work/velko"
 mkdir -p "$work/velko/exefiles" "$work/bin"
@@ -28,22 +24,6 @@ single_run() {  # STAR MODEL XI ABUND W1 W2 CODE EWMIN RESULT
 
 # Path, modification time and inode of every file below the given folders.
 snapshot() { find "$@" -type f -printf '%p %T@ %i\n' | sort; }
-
-# The batch has wavepick judge every row with "wavepick --check"; a wavepick
-# built without it refuses every row. Such a test skips (status 77) with the
-# reason.
-need_wavepick_check() {
-  local probe
-  probe=$(mktemp -d)
-  if ! (cd "$probe" && wavepick --check 5000 5050 26.00 t05750g444x+020m0 1.2 7.50 10.0 probe.sel) >/dev/null 2>&1 ||
-     [[ -e $probe/probe.sel ]]; then
-    rm -rf "$probe"
-    echo "SKIPPED from here: this wavepick has no --check (the batch needs it to judge the rows)"
-    ((failures == 0)) || exit 1  # the checks before this point count
-    exit 77
-  fi
-  rm -rf "$probe"
-}
 
 # The lines a real wavepick run writes on standard error for the arguments
 # W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT (in a scratch directory), then its

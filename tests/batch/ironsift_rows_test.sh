@@ -6,10 +6,7 @@
 #   ironsift_rows_test.sh BATCH_SCRIPT IRONSIFT EXAMPLES_DIR
 set -u
 batch=$1 ironsift=$2 examples=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 mkdir -p "$work/bin" "$work/stars"
 ln -s "$ironsift" "$work/bin/ironsift"
 cp "$examples"/{params.dat,HD123.wdt,HD123.abd,SUN.abd} "$work/stars/"
@@ -98,31 +95,23 @@ grep -qx 'wavepick-batch: 2 rows: 1 selected to run, 1 done, 0 empty, 0 failed, 
   grep -q '^row 2: HD123 mode i' run.out || fail "after SUN.abd changed: $(cat run.out)"
 cp "$examples/SUN.abd" stars/
 
-# Modes w and c with a clip: needs an ironsift that takes --clip.
-probe=$(mktemp -d -p "$work")
-cp stars/* "$probe/"
-if (cd "$probe" && echo g | PGPLOT_DEV=p.png/png ironsift HD123 w --clip 2.5 >/dev/null 2>err.txt) &&
-   grep -q '^Fe I: n ' "$probe/err.txt"; then
-  printf "$header\nHD123,,w,,2.5\nHD123,,c,,2.0\nHD123,SUN,c,,\n" >wc.csv
-  "$batch" -j 2 --stars stars -o wc wc.csv >run.out 2>run.err || fail "the w and c rows failed: $(cat run.err)"
-  single_run HD123_w 'g\n' HD123_w.png/png HD123 w --clip 2.5
-  single_run HD123_c 'g\n' HD123_c.png/png HD123 c --clip 2.0
-  single_run HD123~SUN_c 'g\n' HD123~SUN_c.png/png HD123/SUN c
-  line=2
-  for name in HD123_w HD123_c HD123~SUN_c; do
-    cmp -s "single/$name/HD123.obs" "wc/HD123/$name.obs" || fail "wc/HD123/$name.obs differs from a single run's"
-    cmp -s "single/$name/HD123.del" "wc/HD123/$name.del" || fail "wc/HD123/$name.del differs from a single run's"
-    [[ -s wc/HD123/$name.png ]] || fail "no picture wc/HD123/$name.png"
-    expected=$(expected_statistics "single/$name/$name.err")
-    [[ $expected == *[0-9]* ]] || fail "the single run $name printed no statistics: $(cat "single/$name/$name.err")"
-    got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-)
-    [[ $got == "$expected" ]] || fail "summary.csv row $line ($name): '$got', a single run: '$expected'"
-    line=$((line + 1))
-  done
-  cut -d, -f7 wc/summary.csv | sed -n '2,$p' | tr '\n' ' ' | grep -qx 'mA eV eV ' ||
-    fail "summary.csv slope units: $(cut -d, -f7 wc/summary.csv)"
-else
-  echo "skipped the w and c rows: this ironsift has no --clip"
-fi
-((failures == 0)) && echo "all checks passed"
-exit $((failures > 0))
+# Modes w and c with a clip.
+printf "$header\nHD123,,w,,2.5\nHD123,,c,,2.0\nHD123,SUN,c,,\n" >wc.csv
+"$batch" -j 2 --stars stars -o wc wc.csv >run.out 2>run.err || fail "the w and c rows failed: $(cat run.err)"
+single_run HD123_w 'g\n' HD123_w.png/png HD123 w --clip 2.5
+single_run HD123_c 'g\n' HD123_c.png/png HD123 c --clip 2.0
+single_run HD123~SUN_c 'g\n' HD123~SUN_c.png/png HD123/SUN c
+line=2
+for name in HD123_w HD123_c HD123~SUN_c; do
+  cmp -s "single/$name/HD123.obs" "wc/HD123/$name.obs" || fail "wc/HD123/$name.obs differs from a single run's"
+  cmp -s "single/$name/HD123.del" "wc/HD123/$name.del" || fail "wc/HD123/$name.del differs from a single run's"
+  [[ -s wc/HD123/$name.png ]] || fail "no picture wc/HD123/$name.png"
+  expected=$(expected_statistics "single/$name/$name.err")
+  [[ $expected == *[0-9]* ]] || fail "the single run $name printed no statistics: $(cat "single/$name/$name.err")"
+  got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-)
+  [[ $got == "$expected" ]] || fail "summary.csv row $line ($name): '$got', a single run: '$expected'"
+  line=$((line + 1))
+done
+cut -d, -f7 wc/summary.csv | sed -n '2,$p' | tr '\n' ' ' | grep -qx 'mA eV eV ' ||
+  fail "summary.csv slope units: $(cut -d, -f7 wc/summary.csv)"
+finish

@@ -8,7 +8,6 @@
 #   rerun_rules_test.sh BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR
 set -u
 source "$(dirname "$0")/batch_env.sh" "$@"
-need_wavepick_check
 
 write_table() {  # EWMIN of row 2
   cat >jobs.csv <<TABLE

@@ -7,7 +7,6 @@
 #   sample_run_test.sh BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR
 set -u
 source "$(dirname "$0")/batch_env.sh" "$@"
-need_wavepick_check
 table=$here/sample_jobs.csv
 good_rows=(
   "HD123 t05750g444x+020m0 1.2 7.50 5000 5050 26.00 10.0 fe1.sel"

@@ -125,7 +125,6 @@ status=$?
   fail "--version: '$("$batch" --version 2>&1)', wavepick: '$(wavepick --version)'"
 
 # ---- from here on wavepick judges the rows
-need_wavepick_check
 # The columns are taken by their names, wherever they stand; 1.2D0 is read as
 # wavepick reads it.
 printf 'Result,EWMIN,Code,W2,W1,Abund,XI,Model,Star\n"fe1.sel", 10.0 ,26.00,5050,5000,7.50,1.2D0,"t05750g444x+020m0",HD123\n' >table.csv
