@@ -114,4 +114,22 @@ for name in HD123_w HD123_c HD123~SUN_c; do
 done
 cut -d, -f7 wc/summary.csv | sed -n '2,$p' | tr '\n' ' ' | grep -qx 'mA eV eV ' ||
   fail "summary.csv slope units: $(cut -d, -f7 wc/summary.csv)"
+
+# A failed row names the cause, not the progress lines printed before it: an
+# ironsift that fails after its statistics, a rejection and a rule of "=".
+mkdir -p failing
+cat >failing/ironsift <<'END'
+#!/bin/sh
+echo "Fe I: n 262, mean 7.497, sigma 0.082, slope 0.000181 +- 0.000185 per mA" >&2
+echo "rejected: line 30, Fe I, 4661.540 A, W = 38.5 mA, A = 7.911" >&2
+echo "=================" >&2
+echo "ironsift: cannot take the lock" >&2
+exit 1
+END
+chmod +x failing/ironsift
+printf "$header\nHD123,,w,,2.5\n" >failing.csv
+PATH=$work/failing:$PATH "$batch" --stars stars -o failing-results failing.csv >run.out 2>run.err &&
+  fail "a failing ironsift row passed: $(cat run.out)"
+grep -q 'FAILED, ironsift status 1: ironsift: cannot take the lock (console output' run.err ||
+  fail "the failed row's cause: $(cat run.err)"
 finish
