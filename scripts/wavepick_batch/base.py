@@ -23,11 +23,17 @@ LOCK_NAME = ".batch.lock"
 ROWS_FILE_NAME = ".batch-rows.json"
 STAMPS_CACHE_NAME = ".batch-stamps.json"
 SUMMARY_NAME = "summary.csv"
+# Beside the summary in the results folder: what made it, the review page, the reviewer's
+# decisions saved from the page.
+PROVENANCE_NAME = "provenance.json"
+PAGE_NAME = "index.html"
+DECISIONS_NAME = "decisions.csv"
 LOG_SUFFIX = ".log"
 # wavepick's scratch files in its working directory.
 WAVEPICK_SCRATCH = ("lines.tmp", "winput.in", "widfiles.lst", "ewtemp.csv")
 RESERVED_IN_RUN = frozenset((STAMP_NAME, STDERR_NAME) + WAVEPICK_SCRATCH)
-RESERVED_STARS = frozenset((JOBLOG_NAME, SUMMARY_NAME, STAMP_NAME, STDERR_NAME))
+RESERVED_STARS = frozenset((JOBLOG_NAME, SUMMARY_NAME, STAMP_NAME, STDERR_NAME, PROVENANCE_NAME,
+                            PAGE_NAME, DECISIONS_NAME))
 
 NAME_RULE = re.compile(r"[A-Za-z0-9_][A-Za-z0-9._+-]*\Z")
 NAME_LIMIT = 60  # wavepick keeps 60 characters of a file name
@@ -68,6 +74,10 @@ class Settings:
     # Where wavepick --check runs: the models folder, so that a model taken from there is
     # found as in the run; else an empty folder, as a fresh run directory is.
     check_dir: str = ""
+    # ironsift tables: the program writes a statistics file (--stats); the thresholds of the
+    # summary's flags (--thresholds FILE, empty: the defaults).
+    ironsift_stats: bool = False
+    thresholds_file: str = ""
 
     def to_json(self) -> dict:
         return dataclasses.asdict(self)

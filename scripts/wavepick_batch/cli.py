@@ -14,11 +14,13 @@ import time
 
 from .base import (FAILED, JOBLOG_NAME, LOCK_NAME, LOG_SUFFIX, OK, PROGRAM, STAMP_NAME, VERSION,
                    WRONG, Refusal, Settings, make_folder, probe_writable, say)
+from .review_queue import hand_screened, run_review
 from .engines import check_rows, run_one_remote, run_pool, run_task, run_with_parallel, Progress
 from .inputs import FileJudge
 from .rows import Row
 from .running import CHILDREN, Outcome, catch_ending_signals
 from .stamps import StampCache, read_stamp, stamp_matches
+from .summary_flags import StatisticsError, read_thresholds
 from .table import Table, read_table, refuse_rows
 
 def row_state(row: Row, settings: Settings, judge: FileJudge,
@@ -51,6 +53,12 @@ def environment(options, table: Table, need_parallel: bool) -> Settings:
                       "scripts/install-deps)")
     settings.runs = os.path.realpath(options.runs)
     settings.results = os.path.realpath(options.results)
+    if options.thresholds:
+        try:
+            read_thresholds(options.thresholds)
+        except StatisticsError as error:
+            raise Refusal(str(error)) from None
+        settings.thresholds_file = os.path.realpath(options.thresholds)
     return settings
 
 
@@ -77,6 +85,7 @@ def parse_options(argv: list[str]):
                "       wavepick-batch --check TABLE | --count TABLE\n"
                "       wavepick-batch [OPTIONS] --status TABLE\n"
                "       wavepick-batch [OPTIONS] --task N TABLE\n"
+               "       wavepick-batch [OPTIONS] --review DECISIONS TABLE\n"
                "       wavepick-batch --help | --version"),
         description=(
             "Runs wavepick once per row of TABLE (CSV, TSV or \";\"-separated, with the header\n"
@@ -115,6 +124,9 @@ def parse_options(argv: list[str]):
     add("--no-bar", dest="bar", action="store_false",
         help="no progress bar (shown by default on a terminal)")
     add("-f", "--force", action="store_true", help="run every row, also those that are up to date")
+    add("--thresholds", metavar="FILE",
+        help="the thresholds of the summary's flags, \"name = value\" lines (default: those "
+             "in README)")
     modes = parser.add_mutually_exclusive_group()
     modes.add_argument("--check", dest="mode", action="store_const", const="check",
                        help="check the table (each row also by wavepick --check) and stop")
@@ -124,6 +136,9 @@ def parse_options(argv: list[str]):
                        help="list the rows not up to date (failed, interrupted, out of date, "
                             "not run) and the empty ones, and count them; nothing is run")
     modes.add_argument("--task", metavar="N", help="run only the Nth data row (1 = first), here")
+    modes.add_argument("--review", metavar="DECISIONS",
+                       help="ironsift tables: open ironsift's window on each row that the "
+                            "decisions file (saved from RESULTS/index.html) marks re-screen")
     modes.add_argument("--run-row", nargs=2, metavar=("ROWS", "KEY"), help=argparse.SUPPRESS)
     add("-h", "--help", action="store_true", help="this text")
     add("--version", action="store_true", help="the version")
@@ -162,7 +177,8 @@ def main(argv: list[str]) -> int:
         parser.print_usage(sys.stderr)
         return WRONG
     table = read_table(options.table)
-    mode = "task" if options.task is not None else (options.mode or "run")
+    mode = ("task" if options.task is not None else "review" if options.review is not None
+            else options.mode or "run")
     if mode == "count":
         print(len(table.rows))
         return OK
@@ -190,6 +206,8 @@ def main(argv: list[str]) -> int:
         return OK
     if mode == "status":
         return tell_status(table, settings, judge)
+    if mode == "review":
+        return run_review(table, settings, options.review)
     catch_ending_signals()
     if mode == "task":
         return run_task(task_row, settings, options.force, judge)
@@ -204,9 +222,12 @@ def tell_status(table: Table, settings: Settings, judge: FileJudge) -> int:
         state, text = row_state(row, settings, judge, stamps)
         counts[state] += 1
         if text:
-            lines.append(f"row {row.line}: {row.star} {row.name}: {text}\n")
+            # The data row's number is the --task number (the Slurm array task); the line
+            # finds it in the file.
+            lines.append(f"row {row.number} (line {row.line}): {row.star} {row.name}: {text}\n")
     sys.stdout.writelines(lines)
     stamps.save()
+    table.kind.after_batch(table, settings)
     print(f"{PROGRAM}: {len(table.rows)} rows: {counts['current']} up to date, "
           f"{counts['empty']} empty, {counts['failed']} failed, {counts['interrupted']} "
           f"interrupted, {counts['out of date']} out of date, {counts['not run']} not run")
@@ -231,6 +252,11 @@ def run_batch(table: Table, settings: Settings, options, jobs: int, judge: FileJ
     for row in table.rows:
         if not options.force and stamp_matches(row, settings, stamps.read(row.run_dir(settings)),
                                                judge):
+            current += 1
+        elif not options.force and hand_screened(read_stamp(row.run_dir(settings))):
+            # A screening by hand is not run over by a batch: the user's clicks would be lost.
+            print(f"row {row.number} (line {row.line}): {row.star} {row.name}: screened by "
+                  f"hand; kept (--force screens it again)", flush=True)
             current += 1
         else:
             todo.append(row)

@@ -15,7 +15,6 @@ import dataclasses
 DECISION_COLUMNS = ("star", "ref", "mode", "decision", "comment", "reviewer", "time",
                     "ironsift_version", "batch_version")
 DECISIONS = ("keep", "re-screen", "drop")
-DECISIONS_NAME = "decisions.csv"
 # The columns a file must have; the others may be missing (a file written by hand).
 NEEDED = ("star", "mode", "decision")
 

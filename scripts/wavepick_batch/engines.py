@@ -17,6 +17,7 @@ from .base import (FAILED, OK, PROGRAM, ROWS_FILE_NAME, WRONG, Refusal, Settings
                    probe_writable, say)
 from .inputs import FileJudge
 from .rows import Row
+from .review_queue import hand_screened
 from .running import CHILDREN, PRINT_LOCK, Outcome, catch_ending_signals, pass_on, run_row, tell
 from .stamps import read_stamp, stamp_matches
 from .table import Table, read_table
@@ -172,9 +173,14 @@ def check_rows(rows: list[Row], settings: Settings, jobs: int) -> list[tuple[int
 
 
 def run_task(row: Row, settings: Settings, force: bool, judge: FileJudge) -> int:
-    if not force and stamp_matches(row, settings, read_stamp(row.run_dir(settings)), judge):
+    stamp = read_stamp(row.run_dir(settings))
+    if not force and stamp_matches(row, settings, stamp, judge):
         print(f"row {row.line}: {row.star} {row.name} is up to date: "
               f"{os.path.join(row.results_dir(settings), row.name)}")
+        return OK
+    if not force and hand_screened(stamp):
+        print(f"row {row.line}: {row.star} {row.name}: screened by hand; kept (--force "
+              f"screens it again)")
         return OK
     # One row alone (a Slurm array task): its run makes the same checks as wavepick --check
     # and a refused row fails its task like any failed run, reported with the row.

@@ -5,6 +5,7 @@ from __future__ import annotations
 import os
 import re
 import shutil
+import subprocess
 
 from .base import PLAIN_NUMBER, Refusal, Settings, find_program
 from .rows import Column, Kind, Row, last_line, number_faults, says_something
@@ -20,6 +21,19 @@ STATS_LINE = re.compile(
 PROGRESS_STARTS = ("rejected: ", "restored: ", "plot written to ")
 SPECIES = (("Fe I", "fe1"), ("Fe II", "fe2"))
 STATS_FIELDS = ("n", "mean", "sigma", "slope", "slope_error")
+# The statistics file a run writes (ironsift --stats), in the run and in the results.
+STATS_SUFFIX = ".stats.csv"
+
+
+def writes_statistics(ironsift: str) -> bool:
+    """True when this ironsift writes a statistics file: its --help names --stats. An older
+    one runs without it, and its rows have no survey columns."""
+    try:
+        done = subprocess.run([ironsift, "--help"], stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=30, check=False)
+    except (OSError, subprocess.SubprocessError):
+        return False
+    return b"--stats" in done.stdout
 
 
 def read_statistics(stderr_text: str) -> dict:
@@ -77,6 +91,7 @@ class IronsiftKind(Kind):
     def settle(self, settings: Settings, options, velko: str) -> None:
         settings.velko = os.path.realpath(velko) if velko.strip() else ""
         settings.ironsift = find_program(options.ironsift, "--ironsift")
+        settings.ironsift_stats = writes_statistics(settings.ironsift)
         if not os.path.isdir(options.stars):
             raise Refusal(f"the stars directory {options.stars} does not exist")
         settings.stars = os.path.realpath(options.stars)
@@ -85,10 +100,6 @@ class IronsiftKind(Kind):
     def duplicate(self, row: Row) -> str:
         return (f"star {row.star} with mode {row.values['mode']}"
                 + (f" and reference {row.values['ref']}" if row.values["ref"] else ""))
-
-    def after_batch(self, table, settings: Settings) -> None:
-        from .summary import write_summary  # (summary reads this module's species)
-        write_summary(table, settings)
 
     def star_files(self, row: Row, settings: Settings) -> list[tuple[str, str]]:
         """(source, name in the run directory) of every file the run reads."""
@@ -130,17 +141,22 @@ class IronsiftKind(Kind):
             if v["clip"]:
                 command += ["--clip", v["clip"]]
             env["PGPLOT_DEV"] = f"{row.name}.png/png"
+        if settings.ironsift_stats:
+            command += ["--stats", row.name + STATS_SUFFIX]
         return command, answers.encode(), env
 
-    def outputs(self, row, run_dir):
+    def outputs(self, row, run_dir, picture: bool = True):
+        """picture=False: a screening by hand whose picture could not be drawn anew."""
         names = os.listdir(run_dir)
         listed = [n for n in names if n.endswith(".obs")]
         if len(listed) != 1:
             return [], "ironsift wrote no .obs file"
         pairs = [(listed[0], row.name + ".obs")]
+        if row.name + STATS_SUFFIX in names:
+            pairs.append((row.name + STATS_SUFFIX, row.name + STATS_SUFFIX))
         if f"{row.star}.del" in names:
             pairs.append((f"{row.star}.del", row.name + ".del"))
-        if row.values["mode"] != "i":
+        if row.values["mode"] != "i" and picture:
             picture = row.name + ".png"
             if picture not in names:
                 return [], f"ironsift drew no {picture}"
@@ -157,8 +173,24 @@ class IronsiftKind(Kind):
                 return text
         return last_line(log_text)
 
-    def report(self, row, log_text, stderr_text):
+    def report(self, row, log_text, stderr_text, settings):
         stats = read_statistics(stderr_text)
         line = f"row {row.line}: {row.star} mode {row.values['mode']} -> {row.star}/{row.name}.obs"
-        return line, {"statistics": stats}
+        return line + numbers_of(row, settings), {"statistics": stats}
+
+
+def numbers_of(row: Row, settings: Settings) -> str:
+    """": Fe I 262 of 287, Fe II 20 of 21, Fe II - Fe I 0.012 +- 0.03, no flags" from the
+    row's statistics file; "" without one."""
+    from .survey import thresholds_of
+    from .summary_flags import StatisticsError, console_numbers, flags_of, read_statistics_file
+    path = os.path.join(row.run_dir(settings), row.name + STATS_SUFFIX)
+    if not os.path.exists(path):
+        return ""
+    try:
+        found = read_statistics_file(path)
+    except StatisticsError as error:
+        return f" (statistics: {error})"
+    flags = flags_of("done", row.values["mode"], found, thresholds_of(settings))
+    return ": " + console_numbers(found, flags)
 

@@ -13,7 +13,6 @@ import json
 import os
 import subprocess
 
-PROVENANCE_NAME = "provenance.json"
 
 
 def sha256_of(path: str) -> str | None:

@@ -15,10 +15,10 @@ import html
 import os
 import urllib.parse
 
+from .base import PAGE_NAME
 from .decisions import DECISION_COLUMNS, DECISIONS, Decision
 from .summary_flags import FLAG_ORDER
 
-PAGE_NAME = "index.html"
 
 
 def esc(text: object) -> str:

@@ -74,7 +74,10 @@ class Kind:
         return ""
 
     def after_batch(self, table, settings: Settings) -> None:
-        """What the batch writes of this kind's table once its rows have run."""
+        """What the batch writes of the table once its rows have run (and --status): the
+        summary, the provenance and the review page of the results folder."""
+        from .survey import write_survey
+        write_survey(table, settings)
 
     def column_list(self) -> str:
         return ",".join(c.name for c in self.columns)
@@ -106,7 +109,8 @@ class Kind:
         """(file in the run directory, name in RESULTS/STAR) of the results; a failure's text."""
         raise NotImplementedError
 
-    def report(self, row: Row, log_text: str, stderr_text: str) -> tuple[str, dict]:
+    def report(self, row: Row, log_text: str, stderr_text: str,
+               settings: Settings) -> tuple[str, dict]:
         """The line that tells a done row, and what the stamp keeps of its output."""
         raise NotImplementedError
 

@@ -189,7 +189,7 @@ def attempt_row(row, settings, run_dir, results_dir, failed) -> Outcome:
     problem = install_together(targets)
     if problem:
         return failed(ROW_FAULT, f": {problem}")
-    line, kept = kind.report(row, log_text, stderr_text)
+    line, kept = kind.report(row, log_text, stderr_text, settings)
     empty = kept.get("selected") == 0
     return Outcome("empty" if empty else "done", 0, line=line + (" (empty)" if empty else ""),
                    message=kind.warning(row, stderr_text, log),

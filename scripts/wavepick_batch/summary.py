@@ -1,4 +1,9 @@
-"""RESULTS/summary.csv of an ironsift table."""
+"""RESULTS/summary.csv: one row per table row, from the stamps and the results of the rows.
+
+ironsift tables: the statistics ironsift printed per species before and after the screening,
+then the survey columns read from each row's statistics file and the flags (summary_flags).
+wavepick tables: the star, the result, the candidate and selected lines, the state.
+"""
 
 from __future__ import annotations
 
@@ -7,35 +12,73 @@ import os
 
 from .base import SUMMARY_NAME, Settings, say
 from .install import remove_temporaries, temporary_name
-from .ironsift_rows import SPECIES, STATS_FIELDS
+from .ironsift_rows import SPECIES, STATS_FIELDS, STATS_SUFFIX
 from .stamps import read_stamp
+from .summary_flags import (SURVEY_COLUMNS, StatisticsError, Thresholds, read_statistics_file,
+                            survey_columns)
 from .table import Table
 
-def write_summary(table: Table, settings: Settings) -> None:
-    """RESULTS/summary.csv of an ironsift table: per star and mode the statistics per species
-    before and after screening, from the stamps of the rows."""
-    header = ["star", "ref", "mode", "threshold", "clip", "state", "slope_unit"]
-    for _, prefix in SPECIES:
-        for when in ("before", "after"):
-            header += [f"{prefix}_{field}_{when}" for field in STATS_FIELDS]
-    path = os.path.join(settings.results, SUMMARY_NAME)
-    remove_temporaries(settings.results, [SUMMARY_NAME])
-    temporary = os.path.join(settings.results, temporary_name(SUMMARY_NAME))
+IRONSIFT_HEADER = ["star", "ref", "mode", "threshold", "clip", "state", "slope_unit"] + [
+    f"{prefix}_{field}_{when}" for _, prefix in SPECIES for when in ("before", "after")
+    for field in STATS_FIELDS] + list(SURVEY_COLUMNS)
+WAVEPICK_HEADER = ["star", "result", "candidates", "selected", "state"]
+
+
+def row_statistics(row, settings: Settings, state: str):
+    """The statistics file the row's run left in the results, or None (a row that did not get
+    that far, an ironsift without --stats); a file that cannot be read is said, once per row."""
+    if state not in ("done", "empty"):
+        return None
+    path = os.path.join(row.results_dir(settings), row.name + STATS_SUFFIX)
+    if not os.path.exists(path):
+        return None
+    try:
+        return read_statistics_file(path)
+    except StatisticsError as error:
+        say(f"row {row.line}: {error}; its survey columns are left empty")
+        return None
+
+
+def summary_entries(table: Table, settings: Settings, thresholds: Thresholds):
+    """(row, summary.csv row as a dict by column) of every table row."""
+    entries = []
+    ironsift = table.kind.label == "ironsift"
+    for row in table.rows:
+        stamp = read_stamp(row.run_dir(settings)) or {}
+        state = stamp.get("state", "not run")
+        kept = stamp.get("kept", {}) if state in ("done", "empty") else {}
+        if not ironsift:
+            values = [row.star, row.name, kept.get("total", ""), kept.get("selected", ""), state]
+            entries.append((row, dict(zip(WAVEPICK_HEADER, ["" if v is None else str(v)
+                                                             for v in values]))))
+            continue
+        stats = kept.get("statistics", {}) if state == "done" else {}
+        line = [row.star, row.values["ref"], row.values["mode"], row.values["threshold"],
+                row.values["clip"], state, stats.get("unit", "")]
+        for _, prefix in SPECIES:
+            for when in ("before", "after"):
+                values = stats.get(f"{prefix}_{when}", {})
+                line += [values.get(field, "") for field in STATS_FIELDS]
+        entry = dict(zip(IRONSIFT_HEADER, line))
+        entry.update(survey_columns(state, row.values["mode"], row_statistics(row, settings, state),
+                                    stamp.get("screening", "batch") if stamp else "", thresholds))
+        entries.append((row, entry))
+    return entries
+
+
+def write_summary(table: Table, settings: Settings, entries) -> None:
+    """Writes RESULTS/summary.csv from summary_entries, whole or not at all."""
+    header = IRONSIFT_HEADER if table.kind.label == "ironsift" else WAVEPICK_HEADER
+    folder = settings.results
+    path = os.path.join(folder, SUMMARY_NAME)
+    remove_temporaries(folder, [SUMMARY_NAME])
+    temporary = os.path.join(folder, temporary_name(SUMMARY_NAME))
     try:
         with open(temporary, "w", encoding="utf-8", newline="") as handle:
             out = csv.writer(handle, lineterminator="\n")
             out.writerow(header)
-            for row in table.rows:
-                stamp = read_stamp(row.run_dir(settings)) or {}
-                state = stamp.get("state", "not run")
-                stats = stamp.get("kept", {}).get("statistics", {}) if state == "done" else {}
-                line = [row.star, row.values["ref"], row.values["mode"], row.values["threshold"],
-                        row.values["clip"], state, stats.get("unit", "")]
-                for _, prefix in SPECIES:
-                    for when in ("before", "after"):
-                        values = stats.get(f"{prefix}_{when}", {})
-                        line += [values.get(field, "") for field in STATS_FIELDS]
-                out.writerow(line)
+            for _, entry in entries:
+                out.writerow([entry[column] for column in header])
         os.replace(temporary, path)
     except OSError as error:
         say(f"cannot write {path}: {error.strerror}")
@@ -43,5 +86,3 @@ def write_summary(table: Table, settings: Settings) -> None:
             os.unlink(temporary)
         except OSError:
             pass
-
-

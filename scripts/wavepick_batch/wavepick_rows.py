@@ -114,7 +114,7 @@ class WavepickKind(Kind):
             return ""
         return f"{PROGRAM}: {row.where()}: wavepick warned: {warning} (console output: {log})"
 
-    def report(self, row, log_text, stderr_text):
+    def report(self, row, log_text, stderr_text, settings):
         total = re.search(r"^n_total *= *([0-9]+)", log_text, re.M)
         selected = re.search(r"^nselect *= *([0-9]+)", log_text, re.M)
         v = row.values

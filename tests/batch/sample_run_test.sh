@@ -57,7 +57,7 @@ done
 "$batch" --status -o out good.csv >status.out 2>&1
 status=$?
 [[ $status == 0 ]] || fail "--status with an empty row ended with status $status, not 0"
-[[ $(<status.out) == "row 6: HD123 none.sel: empty, 0 of 273 lines selected
+[[ $(<status.out) == "row 5 (line 6): HD123 none.sel: empty, 0 of 273 lines selected
 wavepick-batch: 5 rows: 4 up to date, 1 empty, 0 failed, 0 interrupted, 0 out of date, 0 not run" ]] ||
   fail "--status listed: $(cat status.out)"
 
@@ -66,15 +66,16 @@ awk -F'\t' 'NR > 1 { s[NR] = $3; e[NR] = $3 + $4 }
             END { for (i in s) for (j in s) if (i < j && s[j] < e[i] && s[i] < e[j]) exit 0; exit 1 }' runs/joblog.tsv ||
   fail "with -j 2 no two runs overlapped: $(cat runs/joblog.tsv)"
 
-# The rerun runs nothing and touches nothing.
-before=$(snapshot runs/HD123 runs/SUN out)
+# The rerun runs nothing and touches no row's run or results (the summary, the
+# page and the provenance of the whole table are made anew).
+before=$(snapshot runs/HD123 runs/SUN out/HD123 out/SUN)
 "$batch" -j 2 -o out good.csv >second.out 2>second.err
 status=$?
 [[ $status == 0 ]] || fail "the rerun ended with status $status: $(cat second.err)"
 grep -qx 'wavepick-batch: 5 rows: 0 selected to run, 0 done, 0 empty, 0 failed, 5 up to date' second.out ||
   fail "summary of the rerun: $(tail -n 1 second.out)"
 [[ ! -s second.err ]] || fail "the rerun wrote to standard error: $(cat second.err)"
-[[ $(snapshot runs/HD123 runs/SUN out) == "$before" ]] || fail "the rerun touched the runs or results"
+[[ $(snapshot runs/HD123 runs/SUN out/HD123 out/SUN) == "$before" ]] || fail "the rerun touched the runs or results"
 
 # The cluster examples, run here: the Slurm array script once per task, as
 # Slurm would start it, and the GNU parallel script with this machine (":")
