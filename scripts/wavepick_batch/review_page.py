@@ -152,7 +152,8 @@ h1 { font-size: 1.3em; margin: 0 0 .3em; }
 .notes, .versions { color: #444; margin: .2em 0; }
 .bar { margin: .6em 0; display: flex; gap: 1em; flex-wrap: wrap; align-items: center; }
 table { border-collapse: collapse; }
-th, td { border: 1px solid #ccc; padding: 3px 6px; vertical-align: top; }
+th, td { border: 1px solid #ccc; padding: 3px 6px; vertical-align: top; white-space: nowrap; }
+td.notes, td.pm { white-space: normal; min-width: 7em; max-width: 10em; }
 th { background: #eee; position: sticky; top: 0; }
 th button { font: inherit; font-weight: bold; border: 0; background: none; cursor: pointer; }
 th[aria-sort=ascending] button::after { content: " \\25b2"; }
@@ -161,7 +162,7 @@ tr.flagged td { background: #fff4e5; }
 td.flags { color: #a30; font-weight: bold; }
 img.thumb { width: 160px; height: auto; display: block; }
 td.files a { margin-right: .5em; }
-input.comment { width: 16em; }
+input.comment { width: 12em; }
 """
 
 SCRIPT = r"""
@@ -283,8 +284,10 @@ def render_page(page: Page) -> str:
            f'data-batch-version="{esc(page.versions.get("wavepick-batch") or "")}">',
            f"<h1>{esc(page.title)}</h1>"]
     out += [f'<p class="notes">{esc(note)}</p>' for note in page.notes]
+    # A version as the program says it ("ironsift 1.0.0"), else with its name before it.
     out.append('<p class="versions">' + esc(", ".join(
-        f"{name} {version or 'unknown'}" for name, version in page.versions.items())) + "</p>")
+        version if version and version.startswith(name) else f"{name} {version or 'unknown'}"
+        for name, version in page.versions.items())) + "</p>")
     out.append('<div class="bar"><label>Flag <select id="flag-filter">'
                '<option value="all">all rows</option>'
                '<option value="flagged">flagged rows</option>'
@@ -309,7 +312,8 @@ def render_page(page: Page) -> str:
         cls = ' class="flagged"' if row.flags else ""
         cells = []
         for column, cell in enumerate(row.cells):
-            kind = ' class="flags"' if page.columns[column] == "flags" else ""
+            kind = (f' class="{page.columns[column]}"' if page.columns[column] in ("flags", "notes")
+                    else ' class="pm"' if "\u00b1" in cell.text else "")
             sort = f' data-sort="{esc(cell.sort)}"' if cell.sort or cell.text == "" else ""
             title = f' title="{esc(cell.title)}"' if cell.title else ""
             cells.append(f"<td{kind}{sort}{title}>{esc(cell.text)}</td>")

@@ -265,7 +265,7 @@ def main():
         driver.get((folder / "index.html").as_uri())
         check_any_page(checks, driver, folder)
         if args.screenshot:
-            driver.set_window_size(1400, min(1600, 260 + 160 * len(shown_stars(driver))))
+            driver.set_window_size(1600, min(1600, 260 + 160 * len(shown_stars(driver))))
             driver.save_screenshot(args.screenshot)
         if not args.results:
             check_fixture_page(checks, driver, folder, downloads)

@@ -243,38 +243,54 @@ def page_rows(path):
     return text[text.index("<tbody>"):text.index("</tbody>")]
 
 
+def readme_cluster_commands():
+    """The block of README.md that runs a table on a Slurm cluster, as it stands there."""
+    text = (HERE.parents[1] / "README.md").read_text()
+    for block in re.findall(r"```sh\n(.*?)```", text, re.S):
+        if "sbatch --wait --array" in block:
+            return block
+    raise ClusterError("README.md has no block of commands with sbatch --wait --array")
+
+
 def check_ironsift_array(checks, cluster, batch, script, examples, ironsift, env, work):
-    """The ironsift example table as an array, its summary and page made by --status, against
-    a local run of the same table."""
-    table = examples / "batch" / "ironsift.csv"
+    """README's cluster commands, exactly as they stand, in a clone made of links to the built
+    programs with the ironsift example table as jobs.csv and /shared/ below the scratch
+    folder; the summary and page --status makes there against a local run of the table."""
+    commands = readme_cluster_commands().replace("/shared/", f"{work}/shared/")
+    clone = work / "clone"
+    for link, target in (("scripts/wavepick-batch", batch), ("build/release/ironsift/ironsift", ironsift),
+                         ("build/release/wavepick/wavepick", work / "bin" / "wavepick")):
+        (clone / link).parent.mkdir(parents=True, exist_ok=True)
+        (clone / link).symlink_to(target)
+    (clone / "examples" / "batch").mkdir(parents=True)
+    shutil.copy2(script, clone / "examples" / "batch" / "slurm-array.sh")
+    shutil.copy2(examples / "batch" / "ironsift.csv", clone / "jobs.csv")
+    stars = work / "shared" / "survey" / "stars"
+    stars.mkdir(parents=True)
+    for name in ("params.dat", "HD123.wdt", "HD123.abd", "SUN.abd"):
+        shutil.copy2(examples / name, stars / name)
+    (work / "shared" / "velko").symlink_to(env["VELKO"])
+    out = subprocess.run(["bash", "-c", commands], cwd=clone, env=dict(env, SLURM_CONF=cluster.env["SLURM_CONF"]),
+                         capture_output=True, text=True, timeout=ARRAY_TIMEOUT + 60, preexec_fn=end_with_parent)
+    print(f"README's cluster commands on the ironsift table ended with status {out.returncode}")
+    checks.expect(out.returncode == 0, f"README's cluster commands ended with status {out.returncode}:\n"
+                                       f"{commands}\n{out.stdout}{out.stderr}\n{cluster.logs()}")
+    results = work / "shared" / "survey" / "results"
     (work / "ibin").mkdir()
     (work / "ibin" / "ironsift").symlink_to(ironsift)
-    env = dict(env, PATH=f"{work / 'ibin'}:{env['PATH']}")
-    runs, results = work / "iruns", work / "iresults"
-    array_env = dict(env, WAVEPICK_BATCH=str(batch), IRONSIFT_DIR=str(work / "ibin"),
-                     STARS=str(examples), RUNS=str(runs), RESULTS=str(results))
-    status, job = submit_array(cluster, batch, script, table, array_env, work)
-    print(f"ironsift job array {job}: sbatch --wait ended with status {status}")
-    if not checks.expect(status == 0, f"the ironsift array ended with status {status}: "
-                                      f"{tail(work / f'slurm-{job}_1.out')}"):
-        return
-    out = subprocess.run([batch, "--status", "--runs", str(runs), "--results", str(results),
-                          "--stars", str(examples), str(table)],
-                         env=env, capture_output=True, text=True, timeout=60)
-    checks.expect(out.returncode == 0, f"--status after the ironsift array: {out.stdout}{out.stderr}")
     local = subprocess.run([batch, "--runs", str(work / "lruns"), "--results", str(work / "lresults"),
-                            "--stars", str(examples), str(table)],
-                           env=env, capture_output=True, text=True, timeout=120)
-    checks.expect(local.returncode == 0, f"the local run of {table}: {local.stdout}{local.stderr}")
+                            "--stars", str(stars), str(clone / "jobs.csv")],
+                           env=dict(env, PATH=f"{work / 'ibin'}:{env['PATH']}"),
+                           capture_output=True, text=True, timeout=120)
+    checks.expect(local.returncode == 0, f"the local run of the ironsift table: {local.stdout}{local.stderr}")
     for name in ("summary.csv", "index.html"):
-        checks.expect((results / name).is_file(), f"no {name} after the ironsift array and --status")
-    if (results / "summary.csv").is_file():
-        checks.expect((results / "summary.csv").read_text() == (work / "lresults" / "summary.csv").read_text(),
-                      f"summary.csv of the array differs from the local run's:\n"
-                      f"{(results / 'summary.csv').read_text()}\n{(work / 'lresults' / 'summary.csv').read_text()}")
-    if (results / "index.html").is_file():
-        checks.expect(page_rows(results / "index.html") == page_rows(work / "lresults" / "index.html"),
-                      "the rows of index.html after the array differ from the local run's")
+        if not checks.expect((results / name).is_file(), f"no {name} after README's cluster commands"):
+            return
+    checks.expect((results / "summary.csv").read_text() == (work / "lresults" / "summary.csv").read_text(),
+                  f"summary.csv of the array differs from the local run's:\n"
+                  f"{(results / 'summary.csv').read_text()}\n{(work / 'lresults' / 'summary.csv').read_text()}")
+    checks.expect(page_rows(results / "index.html") == page_rows(work / "lresults" / "index.html"),
+                  "the rows of index.html after the array differ from the local run's")
 
 
 def main():
