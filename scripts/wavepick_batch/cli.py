@@ -33,6 +33,10 @@ def row_state(row: Row, settings: Settings, judge: FileJudge,
             kept = stamp.get("kept", {})
             return "empty", f"empty, 0 of {kept.get('total', '?')} lines selected"
         return "current", ""
+    if hand_screened(stamp):
+        # A batch keeps it (see run_batch): up to date, said since its inputs changed.
+        return "current", ("screened by hand; kept although its inputs changed (--force "
+                           "screens it again)")
     if stamp is None:
         return "not run", "not run"
     log = os.path.join(run_dir, row.name + LOG_SUFFIX)

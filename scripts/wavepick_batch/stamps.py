@@ -98,6 +98,7 @@ def shorten(stamp: dict | None) -> dict | None:
     outputs = stamp.get("outputs") or {}
     return {"short": True, "row_digest": row_digest(stamp.get("row")),
             "status": stamp.get("status"), "state": stamp.get("state"),
+            "screening": stamp.get("screening"),
             "inputs": stamp.get("inputs", {}), "kept": stamp.get("kept", {}),
             "outputs": {path: (None if f is None else [f["size"], f["inode"], f["mtime"], f["ctime"]])
                         for path, f in outputs.items()}}

@@ -92,6 +92,9 @@ grep -q 'done (by hand)' results/index.html || fail "index.html does not show th
 
 # A later batch keeps the hand screening though its star changed; --force runs over it.
 echo "# changed" >>stars/HD123.abd
+"$batch" --status --stars stars table.csv >status.out 2>&1
+grep -qx 'row 1 (line 2): HD123 HD123_w: screened by hand; kept although its inputs changed (--force screens it again)' status.out ||
+  fail "--status on the hand screening: $(cat status.out)"
 "$batch" --stars stars table.csv >again.out 2>&1
 grep -qx 'row 1 (line 2): HD123 HD123_w: screened by hand; kept (--force screens it again)' again.out ||
   fail "a later batch did not keep the hand screening: $(cat again.out)"
