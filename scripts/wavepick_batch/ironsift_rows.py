@@ -4,9 +4,9 @@ from __future__ import annotations
 
 import os
 import re
-import shutil
 
 from .base import PLAIN_NUMBER, Refusal, Settings, find_program
+from .inputs import copy_input
 from .rows import Column, Kind, Row, last_line, number_faults, says_something
 
 # ironsift prints one line per species, before and after the screening.
@@ -86,9 +86,9 @@ class IronsiftKind(Kind):
         return (f"star {row.star} with mode {row.values['mode']}"
                 + (f" and reference {row.values['ref']}" if row.values["ref"] else ""))
 
-    def after_batch(self, table, settings: Settings) -> None:
+    def write_reports(self, table, settings: Settings) -> bool:
         from .summary import write_summary  # (summary reads this module's species)
-        write_summary(table, settings)
+        return write_summary(table, settings)
 
     def star_files(self, row: Row, settings: Settings) -> list[tuple[str, str]]:
         """(source, name in the run directory) of every file the run reads."""
@@ -104,18 +104,18 @@ class IronsiftKind(Kind):
         return files
 
     def program_check(self, row: Row, settings: Settings) -> list[str]:
-        return [f"{source} does not exist (--stars {settings.stars})"
+        return [f"{source} does not exist (--stars {settings.stars})" if not os.path.exists(source)
+                else f"{source} is not a regular file (--stars {settings.stars})"
                 for source, _ in self.star_files(row, settings) if not os.path.isfile(source)]
 
     def inputs(self, row, settings):
         return [source for source, _ in self.star_files(row, settings)]
 
-    def prepare(self, row, settings, run_dir):
+    def prepare(self, row, settings, run):
         for source, name in self.star_files(row, settings):
-            try:
-                shutil.copyfile(source, os.path.join(run_dir, name))
-            except OSError as error:
-                return f"cannot copy {source}: {error.strerror}"
+            problem = copy_input(source, run, name)
+            if problem:
+                return problem
         return None
 
     def invocation(self, row, settings):
@@ -132,8 +132,8 @@ class IronsiftKind(Kind):
             env["PGPLOT_DEV"] = f"{row.name}.png/png"
         return command, answers.encode(), env
 
-    def outputs(self, row, run_dir):
-        names = os.listdir(run_dir)
+    def outputs(self, row, run, nothing_selected):
+        names = os.listdir(run.fd)
         listed = [n for n in names if n.endswith(".obs")]
         if len(listed) != 1:
             return [], "ironsift wrote no .obs file"
@@ -157,7 +157,7 @@ class IronsiftKind(Kind):
                 return text
         return last_line(log_text)
 
-    def report(self, row, log_text, stderr_text):
+    def report(self, row, log_text, stderr_text, nothing_selected=False):
         stats = read_statistics(stderr_text)
         line = f"row {row.line}: {row.star} mode {row.values['mode']} -> {row.star}/{row.name}.obs"
         return line, {"statistics": stats}
