@@ -20,7 +20,6 @@ STAMP_NAME = "batch-run.done"
 STDERR_NAME = "stderr.txt"
 JOBLOG_NAME = "joblog.tsv"
 LOCK_NAME = ".batch.lock"
-ROWS_FILE_NAME = ".batch-rows.json"
 STAMPS_CACHE_NAME = ".batch-stamps.json"
 SUMMARY_NAME = "summary.csv"
 # Beside the summary in the results folder: what made it, the review page, the reviewer's

@@ -10,6 +10,7 @@ again when it is made anew.
 from __future__ import annotations
 
 import csv
+import io
 import dataclasses
 
 DECISION_COLUMNS = ("star", "ref", "mode", "decision", "comment", "reviewer", "time",
@@ -42,10 +43,17 @@ def read_decisions(path: str) -> dict[tuple[str, str, str], Decision]:
     """The decisions of a file by (star, ref, mode); a later row for the same key wins (the
     reviewer changed their mind). DecisionsError names the file and line of any fault."""
     try:
-        with open(path, encoding="utf-8-sig", newline="") as handle:
-            rows = list(csv.reader(handle))
+        with open(path, "rb") as handle:
+            data = handle.read()
     except OSError as error:
         raise DecisionsError(f"cannot read {path}: {error.strerror}") from None
+    return decisions_of_bytes(data, path)
+
+
+def decisions_of_bytes(data: bytes, path: str) -> dict[tuple[str, str, str], Decision]:
+    """A decisions file's content; path names it in a DecisionsError."""
+    try:
+        rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
     except (UnicodeDecodeError, csv.Error) as error:
         raise DecisionsError(f"{path}: not a CSV text file ({error})") from None
     if not rows:

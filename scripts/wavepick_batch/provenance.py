@@ -54,18 +54,5 @@ def provenance(batch_version: str, table_path: str, programs: dict[str, str | No
     }
 
 
-def write_json_atomically(path: str, content: dict) -> str | None:
-    """Writes path as a whole or not at all: None, or the reason it failed."""
-    temporary = f"{path}.{os.getpid()}.tmp"
-    try:
-        with open(temporary, "w", encoding="utf-8") as handle:
-            json.dump(content, handle, indent=2, sort_keys=False)
-            handle.write("\n")
-        os.replace(temporary, path)
-    except OSError as error:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        return f"cannot write {path}: {error.strerror}"
-    return None
+def provenance_text(content: dict) -> bytes:
+    return (json.dumps(content, indent=2) + "\n").encode()

@@ -15,7 +15,6 @@ import html
 import os
 import urllib.parse
 
-from .base import PAGE_NAME
 from .decisions import DECISION_COLUMNS, DECISIONS, Decision
 from .summary_flags import FLAG_ORDER
 
@@ -346,20 +345,3 @@ def _js_list(names) -> str:
     # Column names are fixed words of this module: letters, digits and "_" only.
     assert all(n.replace("_", "").isalnum() for n in names)
     return "[" + ", ".join(f'"{n}"' for n in names) + "]"
-
-
-def write_page(results: str, page: Page) -> str | None:
-    """Writes RESULTS/index.html as a whole or not at all: None, or why it failed."""
-    path = os.path.join(results, PAGE_NAME)
-    temporary = f"{path}.{os.getpid()}.tmp"
-    try:
-        with open(temporary, "w", encoding="utf-8") as handle:
-            handle.write(render_page(page))
-        os.replace(temporary, path)
-    except OSError as error:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        return f"cannot write {path}: {error.strerror}"
-    return None

@@ -11,19 +11,18 @@ batch keeps it unless --force, and the summary and the review page are made agai
 
 from __future__ import annotations
 
-import fcntl
 import os
 import selectors
 import subprocess
 import sys
 
-from .base import (FAILED, LOCK_NAME, LOG_SUFFIX, OK, PROGRAM, STDERR_NAME, Refusal, Settings,
-                   make_folder, say)
+from .base import FAILED, LOG_SUFFIX, OK, PROGRAM, STDERR_NAME, Refusal, Settings, say
 from .decisions import DecisionsError, read_decisions
+from .folders import HeldFolder, create_file, read_file, remove_entry, remove_temporaries
 from .inputs import fingerprint
-from .install import install_together, remove_temporaries
+from .install import install_together
 from .ironsift_rows import STATS_SUFFIX, read_statistics
-from .running import run_program
+from .running import RowBusy, lock_row, run_program
 from .stamps import read_stamp, write_stamp
 from .table import Table
 
@@ -34,23 +33,6 @@ def hand_screened(stamp: dict | None) -> bool:
     """A stamp of a successful screening by hand, which a batch does not run over unless
     --force."""
     return bool(stamp) and stamp.get("screening") == HAND and stamp.get("status") == 0
-
-
-def lock_runs(settings: Settings):
-    """The run folder's lock, as a batch takes it: a review does not run beside a batch."""
-    make_folder(settings.runs)
-    path = os.path.join(settings.runs, LOCK_NAME)
-    try:
-        lock = open(path, "a")
-    except OSError as error:
-        raise Refusal(f"cannot open {path}: {error.strerror}") from None
-    try:
-        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except OSError:
-        lock.close()
-        raise Refusal(f"another wavepick-batch is running with the run folder {settings.runs}") \
-            from None
-    return lock
 
 
 def queue_of(table: Table, decisions_path: str):
@@ -73,13 +55,15 @@ def queue_of(table: Table, decisions_path: str):
             if key in decisions and decisions[key].decision == "re-screen"]
 
 
-def run_on_terminal(command: list[str], cwd: str, env: dict, log_path: str,
-                    stderr_path: str) -> int:
-    """ironsift with this terminal's input; what it writes goes to the terminal as it comes
-    and also to the log (standard error to a file of its own too), as a batch run keeps it."""
-    with open(log_path, "wb") as log, open(stderr_path, "wb") as errors:
+def run_on_terminal(command: list[str], run: HeldFolder, env: dict, log_name: str,
+                    stderr_name: str) -> int:
+    """ironsift with this terminal's input, in the held run directory; what it writes goes to
+    the terminal as it comes and also to the log (standard error to a file of its own too), as
+    a batch run keeps it."""
+    with os.fdopen(create_file(log_name, run.fd), "wb") as log, \
+            os.fdopen(create_file(stderr_name, run.fd), "wb") as errors:
         try:
-            process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+            process = subprocess.Popen(command, cwd=run.io, env=env, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE)
         except OSError as error:
             say(f"cannot start {command[0]}: {error.strerror}")
@@ -104,68 +88,92 @@ def run_on_terminal(command: list[str], cwd: str, env: dict, log_path: str,
     return 128 - status if status < 0 else status
 
 
+def obs_identities(run: HeldFolder) -> dict:
+    return {name: fingerprint(f"{run.io}/{name}", False)
+            for name in os.listdir(run.fd) if name.endswith(".obs")}
+
+
 def review_row(row, settings: Settings) -> bool:
-    """One row on the terminal and in the window; True when its new screening is installed."""
-    kind, v = row.kind, row.values
-    run_dir, results_dir = row.run_dir(settings), row.results_dir(settings)
-    stamp = read_stamp(run_dir)
+    """One row on the terminal and in the window; True when its new screening is installed.
+    The row's run directory is held and locked as a batch run holds it."""
     where = f"row {row.number} (line {row.line}): {row.star} {row.name}"
-    if not stamp or stamp.get("status") != 0 or not os.path.isdir(run_dir):
+    stamp = read_stamp(row.run_dir(settings))
+    if not stamp or stamp.get("status") != 0:
         say(f"{where}: no screening to take up (run the batch first); left")
         return False
+    try:
+        with HeldFolder.open(settings.runs) as runs, runs.sub(row.star) as star:
+            lock = lock_row(row, star)
+            try:
+                with star.sub(row.name) as run:
+                    return screen_by_hand(row, settings, run, stamp, where)
+            finally:
+                if lock is not None:
+                    os.close(lock)
+    except RowBusy as busy:
+        say(f"{where}: {busy}; left")
+    except OSError as error:
+        say(f"{where}: cannot open its run directory {row.run_dir(settings)}: {error.strerror}")
+    return False
+
+
+def screen_by_hand(row, settings: Settings, run: HeldFolder, stamp: dict, where: str) -> bool:
+    kind, v = row.kind, row.values
     target = f"{row.star}/{v['ref']}" if v["ref"] else row.star
     command = [settings.ironsift, target, v["mode"]]
-    stats = os.path.join(run_dir, row.name + STATS_SUFFIX)
+    stats = row.name + STATS_SUFFIX
     if settings.ironsift_stats:
-        command += ["--stats", row.name + STATS_SUFFIX]
-    obs_before = {name: fingerprint(os.path.join(run_dir, name), False)
-                  for name in os.listdir(run_dir) if name.endswith(".obs")}
-    if os.path.exists(stats):
-        os.unlink(stats)  # a new one says that the user answered "g"
+        command += ["--stats", stats]
+        remove_entry(stats, run.fd)  # a new one says that the user answered "g"
+    before = obs_identities(run)
     env = {k: val for k, val in os.environ.items() if k != "PGPLOT_DEV"}  # the window
-    log = os.path.join(run_dir, row.name + LOG_SUFFIX)
-    say(f"{where}: ironsift {' '.join(command[1:])} in {run_dir}")
-    status = run_on_terminal(command, run_dir, env, log, os.path.join(run_dir, STDERR_NAME))
+    log_name = row.name + LOG_SUFFIX
+    log = f"{run.path}/{log_name}"
+    for name in (log_name, STDERR_NAME):
+        remove_entry(name, run.fd)
+    say(f"{where}: ironsift {' '.join(command[1:])} in {run.path}")
+    status = run_on_terminal(command, run, env, log_name, STDERR_NAME)
     if status != 0:
         say(f"{where}: ironsift ended with status {status}; its results stay as they were "
             f"(console output: {log})")
         return False
-    obs_after = {name: fingerprint(os.path.join(run_dir, name), False)
-                 for name in os.listdir(run_dir) if name.endswith(".obs")}
-    written = os.path.exists(stats) if settings.ironsift_stats else obs_after != obs_before
+    written = stats in os.listdir(run.fd) if settings.ironsift_stats \
+        else obs_identities(run) != before
     if not written:
         say(f"{where}: nothing was written (no \"g\"); its results stay as they were")
         return False
-    picture = draw_picture(row, settings, run_dir)
-    pairs, problem = kind.outputs(row, run_dir, picture)
+    stderr_text = read_file(STDERR_NAME, run.fd).decode(errors="replace")
+    picture = draw_picture(row, settings, run)
+    pairs, problem = kind.outputs(row, run, False, picture)
     if problem:
         say(f"{where}: {problem}; its results stay as they were")
         return False
-    targets = [(os.path.join(run_dir, source), os.path.join(results_dir, name))
-               for source, name in pairs]
-    targets.append((log, os.path.join(results_dir, row.name + LOG_SUFFIX)))
-    remove_temporaries(results_dir, [os.path.basename(t) for _, t in targets])
-    problem = install_together(targets)
-    if problem:
-        say(f"{where}: {problem}; its results stay as they were")
+    pairs.append((log_name, row.name + LOG_SUFFIX))
+    results_dir = row.results_dir(settings)
+    try:
+        with HeldFolder.open(settings.results) as top, top.sub(row.star, make=True) as results:
+            remove_temporaries(results.fd, [name for _, name in pairs])
+            problem = install_together(run, results, pairs)
+            if problem:
+                say(f"{where}: {problem}; its results stay as they were")
+                return False
+            if v["mode"] != "i" and not picture:
+                remove_entry(row.name + ".png", results.fd)  # it shows the screening before
+            installed = {f"{results_dir}/{name}": fingerprint(f"{results.io}/{name}")
+                         for _, name in pairs}
+    except OSError as error:
+        say(f"{where}: cannot write into {results_dir}: {error.strerror}")
         return False
-    if v["mode"] != "i" and not picture:
-        stale = os.path.join(results_dir, row.name + ".png")
-        if os.path.exists(stale):
-            os.unlink(stale)  # it shows the screening before this one
-    with open(os.path.join(run_dir, STDERR_NAME), errors="replace") as handle:
-        statistics = read_statistics(handle.read())
     new_stamp = dict(stamp, screening=HAND, status=0, state="done", message="",
-                     outputs={target: fingerprint(target) for _, target in targets},
-                     kept={"statistics": statistics})
-    if not write_stamp(run_dir, new_stamp):
-        say(f"{where}: cannot write its stamp in {run_dir}")
+                     outputs=installed, kept={"statistics": read_statistics(stderr_text)})
+    if not write_stamp(run.fd, new_stamp):
+        say(f"{where}: cannot write its stamp in {run.path}")
         return False
     print(f"{where}: screened by hand -> {row.star}/{row.name}.obs", flush=True)
     return True
 
 
-def draw_picture(row, settings: Settings, run_dir: str) -> bool:
+def draw_picture(row, settings: Settings, run: HeldFolder) -> bool:
     """The picture of the new screening (modes w and c), drawn by ironsift into a file and
     left with "x" (nothing written). Only an ironsift that starts with the rejections of its
     .obs draws the new state; it is the one that writes statistics files."""
@@ -174,27 +182,23 @@ def draw_picture(row, settings: Settings, run_dir: str) -> bool:
     v = row.values
     target = f"{row.star}/{v['ref']}" if v["ref"] else row.star
     picture = row.name + ".png"
-    if os.path.exists(os.path.join(run_dir, picture)):
-        os.unlink(os.path.join(run_dir, picture))
+    for name in (picture, "picture.log", "picture.err"):
+        remove_entry(name, run.fd)
     status = run_program([settings.ironsift, target, v["mode"]], b"x\n",
-                         {"PGPLOT_DEV": f"{picture}/png"}, run_dir,
-                         os.path.join(run_dir, "picture.log"), os.path.join(run_dir, "picture.err"))
-    return status == 0 and os.path.exists(os.path.join(run_dir, picture))
+                         {"PGPLOT_DEV": f"{picture}/png"}, run, "picture.log", "picture.err")
+    return status == 0 and picture in os.listdir(run.fd)
 
 
 def run_review(table: Table, settings: Settings, decisions_path: str) -> int:
+    """The queue, under the run folder's lock (taken by the command line); the summary and the
+    page are made again at the end."""
+    from .reports import keep_reports_current
     queue = queue_of(table, decisions_path)
-    lock = lock_runs(settings)
-    try:
-        if not queue:
-            print(f"{PROGRAM}: {decisions_path}: no row of {table.path} is marked re-screen")
-        done = 0
-        for row in queue:
-            done += review_row(row, settings)
-        if queue:
-            print(f"{PROGRAM}: {len(queue)} rows to re-screen, {done} screened by hand, "
-                  f"{len(queue) - done} left as they were", flush=True)
-        table.kind.after_batch(table, settings)
-    finally:
-        lock.close()
-    return OK if done == len(queue) else FAILED
+    if not queue:
+        print(f"{PROGRAM}: {decisions_path}: no row of {table.path} is marked re-screen")
+    done = sum(review_row(row, settings) for row in queue)
+    if queue:
+        print(f"{PROGRAM}: {len(queue)} rows to re-screen, {done} screened by hand, "
+              f"{len(queue) - done} left as they were", flush=True)
+    reported = keep_reports_current(table, settings)
+    return OK if done == len(queue) and reported else FAILED

@@ -8,13 +8,14 @@ wavepick tables: the star, the result, the candidate and selected lines, the sta
 from __future__ import annotations
 
 import csv
+import io
 import os
 
-from .base import SUMMARY_NAME, Settings, say
-from .install import remove_temporaries, temporary_name
+from .base import Settings, say
+from .folders import open_below
 from .ironsift_rows import SPECIES, STATS_FIELDS, STATS_SUFFIX
 from .stamps import read_stamp
-from .summary_flags import (SURVEY_COLUMNS, StatisticsError, Thresholds, read_statistics_file,
+from .summary_flags import (SURVEY_COLUMNS, StatisticsError, Thresholds, statistics_of_bytes,
                             survey_columns)
 from .table import Table
 
@@ -25,17 +26,28 @@ WAVEPICK_HEADER = ["star", "result", "candidates", "selected", "state"]
 
 
 def row_statistics(row, settings: Settings, state: str):
-    """The statistics file the row's run left in the results, or None (a row that did not get
-    that far, an ironsift without --stats); a file that cannot be read is said, once per row."""
+    """The statistics file the row's run left in RESULTS/STAR (reached without following a
+    link), or None: a row that did not get that far, an ironsift without --stats. A file that
+    cannot be read is said, and its row's survey columns stay empty."""
     if state not in ("done", "empty"):
         return None
-    path = os.path.join(row.results_dir(settings), row.name + STATS_SUFFIX)
-    if not os.path.exists(path):
+    name = row.name + STATS_SUFFIX
+    path = os.path.join(row.results_dir(settings), name)
+    try:
+        fd = open_below(settings.results, [row.star, name])
+    except FileNotFoundError:
+        return None
+    except OSError as error:
+        say(f"row {row.line}: cannot read {path}: {error.strerror}; its survey columns are "
+            f"left empty")
         return None
     try:
-        return read_statistics_file(path)
-    except StatisticsError as error:
-        say(f"row {row.line}: {error}; its survey columns are left empty")
+        with os.fdopen(fd, "rb") as handle:
+            data = handle.read()
+        return statistics_of_bytes(data, path)
+    except (OSError, StatisticsError) as error:
+        say(f"row {row.line}: {getattr(error, 'strerror', None) or error}; its survey columns "
+            f"are left empty")
         return None
 
 
@@ -48,7 +60,7 @@ def summary_entries(table: Table, settings: Settings, thresholds: Thresholds):
         state = stamp.get("state", "not run")
         kept = stamp.get("kept", {}) if state in ("done", "empty") else {}
         if not ironsift:
-            values = [row.star, row.name, kept.get("total", ""), kept.get("selected", ""), state]
+            values = [row.star, row.name, kept.get("total"), kept.get("selected"), state]
             entries.append((row, dict(zip(WAVEPICK_HEADER, ["" if v is None else str(v)
                                                              for v in values]))))
             continue
@@ -66,23 +78,13 @@ def summary_entries(table: Table, settings: Settings, thresholds: Thresholds):
     return entries
 
 
-def write_summary(table: Table, settings: Settings, entries) -> None:
-    """Writes RESULTS/summary.csv from summary_entries, whole or not at all."""
+def summary_text(table: Table, entries) -> bytes:
+    """summary.csv of summary_entries."""
     header = IRONSIFT_HEADER if table.kind.label == "ironsift" else WAVEPICK_HEADER
-    folder = settings.results
-    path = os.path.join(folder, SUMMARY_NAME)
-    remove_temporaries(folder, [SUMMARY_NAME])
-    temporary = os.path.join(folder, temporary_name(SUMMARY_NAME))
-    try:
-        with open(temporary, "w", encoding="utf-8", newline="") as handle:
-            out = csv.writer(handle, lineterminator="\n")
-            out.writerow(header)
-            for _, entry in entries:
-                out.writerow([entry[column] for column in header])
-        os.replace(temporary, path)
-    except OSError as error:
-        say(f"cannot write {path}: {error.strerror}")
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
+    text = io.StringIO()
+    out = csv.writer(text, lineterminator="\n")
+    out.writerow(header)
+    for _, entry in entries:
+        out.writerow([entry[column] for column in header])
+    return text.getvalue().encode()
+

@@ -12,6 +12,7 @@ from __future__ import annotations
 import csv
 import dataclasses
 import decimal
+import io
 from decimal import Decimal
 
 STATS_HEADER = ["kind", "species", "when", "name", "value", "error", "line", "wavelength",
@@ -82,13 +83,20 @@ class StarStatistics:
 def read_statistics_file(path: str) -> StarStatistics:
     """The statistics file at path; StatisticsError says what is wrong with it, and where."""
     try:
-        with open(path, encoding="utf-8", newline="") as handle:
-            rows = list(csv.reader(handle))
+        with open(path, "rb") as handle:
+            data = handle.read()
     except OSError as error:
         raise StatisticsError(f"cannot read {path}: {error.strerror}") from None
+    return statistics_of_bytes(data, path)
+
+
+def statistics_of_bytes(data: bytes, where: str) -> StarStatistics:
+    """A statistics file's content; where names it in a StatisticsError."""
+    try:
+        rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
     except (UnicodeDecodeError, csv.Error) as error:
-        raise StatisticsError(f"{path}: not a CSV text file ({error})") from None
-    return parse_statistics(rows, path)
+        raise StatisticsError(f"{where}: not a CSV text file ({error})") from None
+    return parse_statistics(rows, where)
 
 
 def parse_statistics(rows: list[list[str]], where: str = "statistics") -> StarStatistics:

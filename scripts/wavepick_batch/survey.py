@@ -6,12 +6,14 @@ from __future__ import annotations
 import os
 import shutil
 
-from .base import DECISIONS_NAME, PROGRAM, PROVENANCE_NAME, VERSION, Settings, say
-from .decisions import DecisionsError, read_decisions
-from .provenance import provenance, write_json_atomically
+from .base import (DECISIONS_NAME, PAGE_NAME, PROGRAM, PROVENANCE_NAME, SUMMARY_NAME, VERSION,
+                   Settings, say)
+from .decisions import DecisionsError, decisions_of_bytes
+from .folders import HeldFolder, open_below, remove_temporaries, replace_file
+from .provenance import provenance, provenance_text
 from .review_page import (IRONSIFT_COLUMNS, WAVEPICK_COLUMNS, Page, ironsift_page_rows,
-                          wavepick_page_rows, write_page)
-from .summary import summary_entries, write_summary
+                          render_page, wavepick_page_rows)
+from .summary import summary_entries, summary_text
 from .summary_flags import DEFAULT_THRESHOLDS, Thresholds, read_thresholds
 from .table import Table
 
@@ -32,35 +34,45 @@ def programs_of(table: Table, settings: Settings) -> dict[str, str | None]:
             for name, path in found.items()}
 
 
-def write_survey(table: Table, settings: Settings) -> None:
-    """summary.csv, provenance.json and index.html in the results folder. A folder that does not
-    exist yet (nothing ran) is made; a file that cannot be written is said, the others go on."""
-    try:
-        os.makedirs(settings.results, exist_ok=True)
-    except OSError as error:
-        say(f"cannot make {settings.results}: {error.strerror}; no summary written")
-        return
+def write_survey(table: Table, settings: Settings) -> bool:
+    """summary.csv, provenance.json and index.html in the results folder, each put in place in
+    one step through the held folder; False, said on standard error, when one could not be
+    written (the old one, if any, is left whole). Nothing is written where the results folder
+    does not exist yet (--status before any run)."""
+    if not os.path.isdir(settings.results):
+        return True
     thresholds = thresholds_of(settings)
     entries = summary_entries(table, settings, thresholds)
-    write_summary(table, settings, entries)
     made = provenance(VERSION, table.path, programs_of(table, settings), thresholds.as_dict())
-    problem = write_json_atomically(os.path.join(settings.results, PROVENANCE_NAME), made)
-    if problem:
-        say(problem)
-    problem = write_page(settings.results, survey_page(table, settings, entries, made))
-    if problem:
-        say(problem)
+    files = [(SUMMARY_NAME, lambda: summary_text(table, entries)),
+             (PROVENANCE_NAME, lambda: provenance_text(made)),
+             (PAGE_NAME, lambda: render_page(survey_page(table, settings, entries, made)).encode())]
+    written = True
+    try:
+        with HeldFolder.open(settings.results) as results:
+            for name, content in files:
+                try:
+                    remove_temporaries(results.fd, [name])
+                    replace_file(name, content(), results.fd)
+                except OSError as error:
+                    say(f"cannot write {settings.results}/{name}: {error.strerror}")
+                    written = False
+    except OSError as error:
+        say(f"cannot write into {settings.results}: {error.strerror}")
+        return False
+    return written
 
 
 def saved_decisions(settings: Settings) -> dict:
     """RESULTS/decisions.csv, when the reviewer saved it there: shown again in the page."""
     path = os.path.join(settings.results, DECISIONS_NAME)
-    if not os.path.exists(path):
-        return {}
     try:
-        return read_decisions(path)
-    except DecisionsError as error:
-        say(f"{error}; the page shows no decisions")
+        with os.fdopen(open_below(settings.results, [DECISIONS_NAME]), "rb") as handle:
+            return decisions_of_bytes(handle.read(), path)
+    except FileNotFoundError:
+        return {}
+    except (OSError, DecisionsError) as error:
+        say(f"{getattr(error, 'strerror', None) or error}: {path}; the page shows no decisions")
         return {}
 
 

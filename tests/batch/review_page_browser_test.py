@@ -33,7 +33,7 @@ sys.path.insert(0, str(REPO / "scripts"))
 
 from wavepick_batch.decisions import read_decisions  # noqa: E402
 from wavepick_batch.review_page import (  # noqa: E402
-    IRONSIFT_COLUMNS, Page, ironsift_page_rows, write_page)
+    IRONSIFT_COLUMNS, Page, ironsift_page_rows, render_page)
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -81,9 +81,9 @@ def make_results(folder):
             "feii_minus_fei": balance, "feii_minus_fei_err": "0.03" if balance else "",
             "fe1_n_before": "40", "fe1_n_after": str(40 - number), "flags": flags}))
     rows = ironsift_page_rows(entries, folder, {})
-    problem = write_page(folder, Page("Survey test", IRONSIFT_COLUMNS, rows, True,
-                                      {"wavepick-batch": "1.0.0", "ironsift": "ironsift 9.9"}))
-    assert problem is None, problem
+    page = Page("Survey test", IRONSIFT_COLUMNS, rows, True,
+                {"wavepick-batch": "1.0.0", "ironsift": "ironsift 9.9"})
+    Path(folder, "index.html").write_text(render_page(page), encoding="utf-8")
 
 
 class Checks:
