@@ -36,6 +36,10 @@ grep -qx 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' 
   fail "summary of the first run: $(tail -n 1 first.out)"
 grep -qx 'row 6: HD123 26.00 5000-5050: 0 of 273 lines selected -> HD123/none.sel (empty)' first.out ||
   fail "the empty row is not reported as such: $(cat first.out)"
+# The table's summary: a row per table row with its candidates, selected lines and state.
+[[ $(sed -n 1p out/summary.csv) == star,result,candidates,selected,state ]] &&
+  grep -qx 'HD123,none.sel,273,0,empty' out/summary.csv && [[ $(grep -c ',done$' out/summary.csv) == 4 ]] ||
+  fail "summary.csv of the wavepick table: $(cat out/summary.csv)"
 
 # Each good row against the same run done by hand: the result, the console log
 # beside it, and the report line with the counts.
