@@ -244,12 +244,19 @@ def page_rows(path):
 
 
 def readme_cluster_commands():
-    """The block of README.md that runs a table on a Slurm cluster, as it stands there."""
-    text = (HERE.parents[1] / "README.md").read_text()
-    for block in re.findall(r"```sh\n(.*?)```", text, re.S):
-        if "sbatch --wait --array" in block:
-            return block
-    raise ClusterError("README.md has no block of commands with sbatch --wait --array")
+    """The block of README.md that runs a table on a Slurm cluster, as it stands there; the
+    one of examples/batch/README.md must be the same commands."""
+    found = []
+    for readme in (HERE.parents[1] / "README.md", HERE.parents[1] / "examples" / "batch" / "README.md"):
+        blocks = [b for b in re.findall(r"```sh\n(.*?)```", readme.read_text(), re.S)
+                  if "sbatch --wait --array" in b]
+        if not blocks:
+            raise ClusterError(f"{readme} has no block of commands with sbatch --wait --array")
+        found.append(blocks[0])
+    if found[0] != found[1]:
+        raise ClusterError(f"the cluster commands of README.md and examples/batch/README.md differ:\n"
+                           f"{found[0]}\n{found[1]}")
+    return found[0]
 
 
 def check_ironsift_array(checks, cluster, batch, script, examples, ironsift, env, work):
