@@ -72,8 +72,15 @@ def summary_entries(table: Table, settings: Settings, thresholds: Thresholds):
                 values = stats.get(f"{prefix}_{when}", {})
                 line += [values.get(field, "") for field in STATS_FIELDS]
         entry = dict(zip(IRONSIFT_HEADER, line))
-        entry.update(survey_columns(state, row.values["mode"], row_statistics(row, settings, state),
+        found = row_statistics(row, settings, state)
+        entry.update(survey_columns(state, row.values["mode"], found,
                                     stamp.get("screening", "batch") if stamp else "", thresholds))
+        if found is not None:
+            # Mode i prints no statistics line; its lines per species come from the file.
+            for species, prefix in SPECIES:
+                for when in ("before", "after"):
+                    column = f"{prefix}_n_{when}"
+                    entry[column] = entry[column] or found.value(species, when, "n")
         entries.append((row, entry))
     return entries
 

@@ -105,6 +105,9 @@ class Survey(unittest.TestCase):
             with self.subTest(star):
                 self.assertEqual(rows[star]["flags"], flags)
                 self.assertEqual(rows[star]["screening"], "batch")
+        # Lines per species from the file where ironsift printed none (here: the stand-in).
+        self.assertEqual([rows["POOR"][k] for k in ("fe1_n_before", "fe2_n_before", "fe2_n_after")],
+                         ["40", "6", "4"])
         self.assertEqual([rows["OFFSET"][k] for k in ("feii_minus_fei", "feii_minus_fei_err",
                                                       "fe1_lost", "fe2_lost", "fe1_slope_t_after")],
                          ["0.20", "0.04", "2", "0", "0.5"])
