@@ -125,7 +125,18 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
   };
   if (clip.given) {
     report_statistics(plot_statistics(kind, state.fe));
-    sigma_clip(state.fe, clip.k, report_change);
+    sigma_clip(state.fe, clip.k, kind == PlotKind::Width ? &FeLine::width : &FeLine::excitation,
+               ClipReports{
+                   [&state](const FeLine& line, const ClipRejection& rejection) {
+                     note(flag_change_line(line, *rejection.species, state) +
+                          clip_rejection_suffix(rejection));
+                   },
+                   [](const FeSpecies& species, int in_use) {
+                     note(not_clipped_line(species, in_use));
+                   },
+                   [](const FeSpecies& species, int round, int in_use) {
+                     warn(too_few_left_text(species, round, in_use));
+                   }});
     report_statistics(plot_statistics(kind, state.fe));
   }
   // The plot of the run mode and its device, kept from one showing to the
