@@ -334,6 +334,40 @@ TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
   EXPECT_NE(wide.out.find("( 0 lines will be rejected)"), std::string::npos);
 }
 
+TEST_F(PlotModesEndToEnd, ClipWritesWhatRejectingTheSameLinesWrites) {
+  // Clipping sets the flags a click sets: the update then writes the same
+  // bytes as rejecting those lines by hand (the update's driver stands in for
+  // the hand), in both modes.
+  const auto sample = ironsift_test::read_file(std::string(EXAMPLES_DIR) + "/HD123.abd");
+  ASSERT_TRUE(sample);
+  for (const char* mode : {"w", "c"}) {
+    ScratchDir clipped;
+    ironsift_test::write_file(clipped.file("params.dat"), ironsift_test::params_text({}));
+    ironsift_test::write_file(clipped.file("HD123.abd"), *sample);
+    const ProgramRun r = ironsift_test::run_program_in(
+        kIronsift, clipped.path(), {"HD123", mode, "--clip", "2.5"}, "g",
+        {{"PGPLOT_DEV", std::nullopt}, {"DISPLAY", std::nullopt}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string numbers;
+    for (std::size_t at = r.err.find("rejected: line "); at != std::string::npos;
+         at = r.err.find("rejected: line ", at + 1)) {
+      const std::size_t start = at + std::string("rejected: line ").size();
+      numbers += (numbers.empty() ? "" : ",") + r.err.substr(start, r.err.find(',', start) - start);
+    }
+    ASSERT_FALSE(numbers.empty()) << r.err;
+    ScratchDir by_hand;
+    ironsift_test::write_file(by_hand.file("HD123.abd"), *sample);
+    const ProgramRun hand = ironsift_test::run_program_in(
+        INTERACTIVE_UPDATE_DRIVER_PATH, by_hand.path(), {"HD123", numbers}, "g", {});
+    ASSERT_EQ(hand.status, 0) << hand.err;
+    for (const char* name : {"HD123.obs", "HD123.del"}) {
+      EXPECT_EQ(ironsift_test::read_file(clipped.file(name)),
+                ironsift_test::read_file(by_hand.file(name)))
+          << mode << " " << name;
+    }
+  }
+}
+
 TEST_F(PlotModesEndToEnd, ClipUsageErrors) {
   ironsift_test::write_file(file("HD123.abd"), star_abd());
   struct Case {
