@@ -289,7 +289,8 @@ inline constexpr std::string_view kClipMissing =
 // "<start><value><end>".
 inline constexpr std::string_view kClipBadStart = "ironsift: --clip \"";
 inline constexpr std::string_view kClipBadEnd =
-    "\": K must be a positive number (e.g. --clip 2.5). See ironsift --help.";
+    "\": K must be a positive number in digits and a decimal point (e.g. --clip 2.5). See "
+    "ironsift --help.";
 inline constexpr std::string_view kClipTwice =
     "ironsift: --clip is given more than once. See ironsift --help.";
 inline constexpr std::string_view kClipModeI =

@@ -374,13 +374,16 @@ TEST_F(PlotModesEndToEnd, ClipUsageErrors) {
     std::vector<std::string> args;
     std::string err;
   };
-  const std::string positive = "\": K must be a positive number (e.g. --clip 2.5). See ironsift "
-                               "--help.\n";
+  const std::string positive =
+      "\": K must be a positive number in digits and a decimal point (e.g. --clip 2.5). See "
+      "ironsift --help.\n";
   const std::vector<Case> cases = {
       {{"HD123", "w", "--clip"},
        "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K "
        "sigma from the mean are rejected. See ironsift --help.\n"},
       {{"HD123", "w", "--clip", "abc"}, "ironsift: --clip \"abc" + positive},
+      {{"HD123", "w", "--clip", "0x10"}, "ironsift: --clip \"0x10" + positive},
+      {{"HD123", "w", "--clip", "1e-30"}, "ironsift: --clip \"1e-30" + positive},
       {{"HD123", "w", "--clip", "0"}, "ironsift: --clip \"0" + positive},
       {{"HD123", "w", "--clip", "-2"}, "ironsift: --clip \"-2" + positive},
       {{"HD123", "c", "--clip="}, "ironsift: --clip \"" + positive},
