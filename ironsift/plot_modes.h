@@ -22,7 +22,8 @@ int list_rejected_lines(const FeTables& tables);
 // The title of the plot window: "ironsift <star> <mode>".
 std::string window_title(const IronsiftState& state);
 
-// The statistics lines on standard error, Fe I then Fe II (statistics_line).
+// The statistics lines on standard error, Fe I then Fe II (statistics_line,
+// with the reduced-width slope in the width plot), then the Fe II - Fe I line.
 void report_statistics(const PlotStatistics& statistics);
 
 // One line on standard error for a line whose use flag a click changed:
