@@ -73,9 +73,7 @@ class Settings:
     # Where wavepick --check runs: the models folder, so that a model taken from there is
     # found as in the run; else an empty folder, as a fresh run directory is.
     check_dir: str = ""
-    # ironsift tables: the program writes a statistics file (--stats); the thresholds of the
-    # summary's flags (--thresholds FILE, empty: the defaults).
-    ironsift_stats: bool = False
+    # The thresholds of the summary's flags (--thresholds FILE; empty: the defaults).
     thresholds_file: str = ""
 
     def to_json(self) -> dict:

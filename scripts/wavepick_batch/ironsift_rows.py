@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import os
 import re
-import subprocess
 
 from .base import PLAIN_NUMBER, Refusal, Settings, find_program
 from .inputs import copy_input
@@ -23,17 +22,6 @@ SPECIES = (("Fe I", "fe1"), ("Fe II", "fe2"))
 STATS_FIELDS = ("n", "mean", "sigma", "slope", "slope_error")
 # The statistics file a run writes (ironsift --stats), in the run and in the results.
 STATS_SUFFIX = ".stats.csv"
-
-
-def writes_statistics(ironsift: str) -> bool:
-    """True when this ironsift writes a statistics file: its --help names --stats. An older
-    one runs without it, and its rows have no survey columns."""
-    try:
-        done = subprocess.run([ironsift, "--help"], stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30, check=False)
-    except (OSError, subprocess.SubprocessError):
-        return False
-    return b"--stats" in done.stdout
 
 
 def read_statistics(stderr_text: str) -> dict:
@@ -91,7 +79,6 @@ class IronsiftKind(Kind):
     def settle(self, settings: Settings, options, velko: str) -> None:
         settings.velko = os.path.realpath(velko) if velko.strip() else ""
         settings.ironsift = find_program(options.ironsift, "--ironsift")
-        settings.ironsift_stats = writes_statistics(settings.ironsift)
         if not os.path.isdir(options.stars):
             raise Refusal(f"the stars directory {options.stars} does not exist")
         settings.stars = os.path.realpath(options.stars)
@@ -141,8 +128,7 @@ class IronsiftKind(Kind):
             if v["clip"]:
                 command += ["--clip", v["clip"]]
             env["PGPLOT_DEV"] = f"{row.name}.png/png"
-        if settings.ironsift_stats:
-            command += ["--stats", row.name + STATS_SUFFIX]
+        command += ["--stats", row.name + STATS_SUFFIX]
         return command, answers.encode(), env
 
     def outputs(self, row, run, nothing_selected, picture: bool = True):

@@ -88,11 +88,6 @@ def run_on_terminal(command: list[str], run: HeldFolder, env: dict, log_name: st
     return 128 - status if status < 0 else status
 
 
-def obs_identities(run: HeldFolder) -> dict:
-    return {name: fingerprint(f"{run.io}/{name}", False)
-            for name in os.listdir(run.fd) if name.endswith(".obs")}
-
-
 def review_row(row, settings: Settings) -> bool:
     """One row on the terminal and in the window; True when its new screening is installed.
     The row's run directory is held and locked as a batch run holds it."""
@@ -120,12 +115,9 @@ def review_row(row, settings: Settings) -> bool:
 def screen_by_hand(row, settings: Settings, run: HeldFolder, stamp: dict, where: str) -> bool:
     kind, v = row.kind, row.values
     target = f"{row.star}/{v['ref']}" if v["ref"] else row.star
-    command = [settings.ironsift, target, v["mode"]]
     stats = row.name + STATS_SUFFIX
-    if settings.ironsift_stats:
-        command += ["--stats", stats]
-        remove_entry(stats, run.fd)  # a new one says that the user answered "g"
-    before = obs_identities(run)
+    command = [settings.ironsift, target, v["mode"], "--stats", stats]
+    remove_entry(stats, run.fd)  # a new one says that the user answered "g"
     env = {k: val for k, val in os.environ.items() if k != "PGPLOT_DEV"}  # the window
     log_name = row.name + LOG_SUFFIX
     log = f"{run.path}/{log_name}"
@@ -137,9 +129,7 @@ def screen_by_hand(row, settings: Settings, run: HeldFolder, stamp: dict, where:
         say(f"{where}: ironsift ended with status {status}; its results stay as they were "
             f"(console output: {log})")
         return False
-    written = stats in os.listdir(run.fd) if settings.ironsift_stats \
-        else obs_identities(run) != before
-    if not written:
+    if stats not in os.listdir(run.fd):
         say(f"{where}: nothing was written (no \"g\"); its results stay as they were")
         return False
     stderr_text = read_file(STDERR_NAME, run.fd).decode(errors="replace")
@@ -175,9 +165,8 @@ def screen_by_hand(row, settings: Settings, run: HeldFolder, stamp: dict, where:
 
 def draw_picture(row, settings: Settings, run: HeldFolder) -> bool:
     """The picture of the new screening (modes w and c), drawn by ironsift into a file and
-    left with "x" (nothing written). Only an ironsift that starts with the rejections of its
-    .obs draws the new state; it is the one that writes statistics files."""
-    if row.values["mode"] == "i" or not settings.ironsift_stats:
+    left with "x" (nothing written): ironsift starts with the lines its .obs lacks rejected."""
+    if row.values["mode"] == "i":
         return False
     v = row.values
     target = f"{row.star}/{v['ref']}" if v["ref"] else row.star

@@ -217,7 +217,7 @@ def flags_of(state: str, mode: str, found: StarStatistics | None,
     if _ratio_beyond(*found.balance.get("after", ("", "")), thresholds["balance_errors"]):
         flags.add("fe-balance")
     slope_flag = {"c": "ep-slope", "w": "w-slope"}.get(mode)
-    for species in ("Fe I", "Fe II"):
+    for species in ("Fe I", "Fe II", ""):  # "": the whole star (mode i counts no species)
         t = number(found.value(species, "after", "slope_t"))
         if slope_flag and t is not None and abs(t) > thresholds["slope_t"]:
             flags.add(slope_flag)
@@ -239,7 +239,9 @@ def survey_columns(state: str, mode: str, found: StarStatistics | None, screenin
     if found is None:
         return out
     for species, prefix in (("Fe I", "fe1"), ("Fe II", "fe2")):
-        out[f"{prefix}_lost"] = str(found.lost(species))
+        # Lines lost per species where the file counts that species (mode i counts the star).
+        if found.value(species, "before", "n"):
+            out[f"{prefix}_lost"] = str(found.lost(species))
         out[f"{prefix}_slope_t_after"] = found.value(species, "after", "slope_t")
         out[f"{prefix}_rw_slope_after"] = found.value(species, "after", "rw_slope")
         out[f"{prefix}_rw_slope_error_after"] = found.error(species, "after", "rw_slope")

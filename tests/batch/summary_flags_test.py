@@ -101,12 +101,17 @@ class Columns(unittest.TestCase):
         found = parse_statistics([line.split(",") for line in [
             HEADER, "run,,,mode,i,", "stats,,before,n,300,", "stats,,after,n,280,",
             "counts,,,exceed,12,", "counts,,,no_refs,3,", "counts,,,no_width,5,",
-            "counts,,,carried,0,", "rejected,Fe I,,,,,17,4000.1,threshold,,"]])
+            "counts,,,carried,0,", "rejected,,,,,,17,4000.1,threshold,,"]])
         columns = survey_columns("done", "i", found, "batch")
         self.assertEqual([columns[k] for k in ("n_before", "n_after", "exceed", "no_refs",
                                                 "no_width", "fe1_lost", "flags")],
-                         ["300", "280", "12", "3", "5", "1", ""])
+                         ["300", "280", "12", "3", "5", "", ""])
         self.assertEqual(console_numbers(found, []), "lines 280 of 300, no flags")
+        # More than a fifth of the star's lines rejected in mode i is many-lost too.
+        rows = [HEADER, "stats,,before,n,10,", "stats,,after,n,7,"] + [
+            f"rejected,,,,,,{k},4000.1,threshold,," for k in range(3)]
+        self.assertEqual(flags_of("done", "i", parse_statistics([r.split(",") for r in rows])),
+                         ["many-lost"])
 
     def test_console_numbers(self):
         found = stats_file(fe1=(287, 262), fe2=(21, 20), balance=("0.012", "0.03"))

@@ -4,7 +4,7 @@ survey columns and flags, the console line of each ironsift row, provenance.json
 --thresholds, and --status, which makes them again and names rows by their data-row number.
 
 The rows run a stand-in ironsift that writes what a run writes (.obs, .del, the picture) and,
-asked with --stats, the statistics file that the star's own .abd holds (a recipe written here),
+with --stats, the statistics file that the star's own .abd holds (a recipe written here),
 so that each flag can be set on purpose. The statistics of a real ironsift are checked by the
 ironsift rows test.
 
@@ -26,9 +26,6 @@ HEADER = "kind,species,when,name,value,error,line,wavelength,reason,round,distan
 
 STAND_IN = r'''#!/usr/bin/env python3
 import os, sys
-if sys.argv[1:] == ["--help"]:
-    print("Usage: ironsift STAR[/REFERENCE] MODE [--clip K] [--stats FILE]")
-    sys.exit(0)
 if sys.argv[1:] == ["--version"]:
     print("ironsift 9.9 (stand-in)")
     sys.exit(0)

@@ -5,7 +5,7 @@ CLEAN is the sample star HD123 without its six gross outliers (the lines more th
 from its median): nothing is off in either plot mode. OFFSET is CLEAN with every Fe II line
 0.20 dex higher: fe-balance alone. TREND is CLEAN with a -0.08 dex/eV excitation trend on every
 line: ep-slope in mode c. The flags are read from summary.csv, which takes them from the
-statistics files ironsift writes (--stats); an ironsift without --stats is reported as a skip.
+statistics files ironsift writes (--stats).
 
   survey_truth_test.py BATCH_PROGRAM IRONSIFT EXAMPLES_DIR
 """
@@ -17,9 +17,6 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
-
-SKIP = 77
-
 
 def abundance(record):
     """The abundance of an .abd record (Fe I in columns 41-47, Fe II in 48-54)."""
@@ -53,10 +50,6 @@ def made_up_stars(examples, stars):
 
 def main():
     batch, ironsift, examples = (Path(a).resolve() for a in sys.argv[1:4])
-    help_text = subprocess.run([ironsift, "--help"], capture_output=True, text=True).stdout
-    if "--stats" not in help_text:
-        print(f"SKIP: {ironsift} writes no statistics file (its --help names no --stats)")
-        return SKIP
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
         work = Path(scratch)
