@@ -47,6 +47,8 @@ cd "$work" || exit 1
 printf 'star,ref,mode,threshold,clip\nHD123,,w,,2.5\nHD123,,c,,2.5\n' >table.csv
 "$batch" --stars stars table.csv >run.out 2>&1 || { cat run.out; fail "the batch failed"; finish; }
 cp results/HD123/HD123_c.obs c-before.obs
+cp results/HD123/HD123_w.obs w-before.obs
+lost=$(python3 -c 'import csv; r = next(r for r in csv.DictReader(open("results/summary.csv")) if r["mode"] == "w"); print(int(r["fe1_lost"]) + int(r["fe2_lost"]))')
 printf 'star,ref,mode,decision,comment\nHD123,,w,re-screen,"look at the weak lines"\nHD123,,c,keep,\n' >decisions.csv
 
 # The review, with the answer "g" waiting on standard input and the cursor
@@ -89,6 +91,16 @@ rows = {r["mode"]: r for r in csv.DictReader(open("results/summary.csv"))}
 assert (rows["w"]["screening"], rows["c"]["screening"]) == ("hand", "batch"), rows
 EOF
 grep -q 'done (by hand)' results/index.html || fail "index.html does not show the hand screening"
+# The window started from the last screening: the lines the clipping rejected came back
+# rejected (carried), and with no click the list kept is the same; the picture is new.
+carried=$(python3 -c 'import csv; print(next(r for r in csv.DictReader(open("results/summary.csv")) if r["mode"] == "w")["carried"])')
+if [[ $carried == 0 ]]; then
+  echo "NOTE: this ironsift started with every line in use (it does not take up the rejections its .obs lacks): the carry-over is not checked"
+else
+  [[ $carried == "$lost" ]] || fail "the hand screening carried $carried lines, the clipping rejected $lost"
+  cmp -s w-before.obs results/HD123/HD123_w.obs || fail "the hand screening without a click changed HD123_w.obs"
+fi
+[[ results/HD123/HD123_w.png -nt w-before.obs ]] || fail "no new picture of the hand screening"
 
 # A later batch keeps the hand screening though its star changed; --force runs over it.
 echo "# changed" >>stars/HD123.abd
