@@ -11,6 +11,7 @@ browser's own save; there is no server). Every name and value placed in the page
 from __future__ import annotations
 
 import dataclasses
+import functools
 import html
 import os
 import urllib.parse
@@ -20,10 +21,17 @@ from .summary_flags import FLAG_ORDER
 
 
 
+# A page of 10,000 rows repeats its names and values many times: each is escaped once.
+@functools.lru_cache(maxsize=1 << 16)
+def _escaped(text: str) -> str:
+    return html.escape(text, quote=True)
+
+
 def esc(text: object) -> str:
-    return html.escape(str(text), quote=True)
+    return _escaped(str(text))
 
 
+@functools.lru_cache(maxsize=1 << 16)
 def href(relative_path: str) -> str:
     """A path below the results folder as a link: each part percent-encoded, then escaped."""
     return esc("/".join(urllib.parse.quote(part) for part in relative_path.split("/")))
