@@ -8,6 +8,7 @@
 
 #include "abundance_plot.h"
 #include "abundance_records.h"
+#include "carried_rejections.h"
 #include "console.h"
 #include "fe_tables.h"
 #include "outcome.h"
@@ -98,8 +99,11 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
   }
 }
 
-void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
+void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
+                   const AllLinesRequest& all_lines) {
   const RangeTrackers ranges = load_star_fe_tables(state);
+  // The lines an earlier screening of this ".abd" left out start rejected.
+  if (!all_lines.given) carry_earlier_rejections(state);
   const PlotFrame frame = plot_frame(ranges, state.run_mode);
   if (!frame_is_finite(frame)) {
     // Values near the limit of 32-bit reals give an infinite limit, which the

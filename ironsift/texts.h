@@ -297,6 +297,14 @@ inline constexpr std::string_view kClipTwice =
 inline constexpr std::string_view kClipModeI =
     "ironsift: --clip works in modes w and c only. See ironsift --help.";
 
+// --all-lines: start from every line of the ".abd", and the usage errors
+// (status 2).
+inline constexpr std::string_view kAllLinesOption = "--all-lines";
+inline constexpr std::string_view kAllLinesTwice =
+    "ironsift: --all-lines is given more than once. See ironsift --help.";
+inline constexpr std::string_view kAllLinesModeI =
+    "ironsift: --all-lines works in modes w and c only. See ironsift --help.";
+
 // --stats FILE: the option, and the usage errors (status 2).
 inline constexpr std::string_view kStatsOption = "--stats";
 inline constexpr std::string_view kStatsMissing =
