@@ -124,6 +124,10 @@ if command -v script >/dev/null; then
   grep -q '^wavepick-batch: \[#*\] 100% 5/5  [A-Z0-9]*/[a-z0-9]*\.sel' bar.lines || fail "no progress bar on a terminal: $(tail -n 5 bar.lines)"
   grep -q -- '--run-row\|wavepick 5000' bar.lines && fail "the bar shows a command: $(grep -- '--run-row\|wavepick 5000' bar.lines)"
   grep -q 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' bar.out || fail "the run on a terminal did not end well"
+  # A row's lines start on a line of their own: the bar (ended by "\e[K") is
+  # taken off its line ("\r\e[K") before them, never followed by them.
+  python3 -c 'import re, sys; sys.exit(bool(re.search(r"(?<!\r)\x1b\[K(wavepick-batch: )?row [0-9]", open(sys.argv[1], errors="replace", newline="").read())))' bar.out ||
+    fail "a row line shares the progress bar's line: $(grep -a 'K.*row [0-9]' bar.out | cat -v | head -n 3)"
 else
   echo "skipped the terminal check: script(1) is not installed"
 fi
