@@ -11,6 +11,7 @@ import json
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -255,6 +256,32 @@ class UsersMistakes(BatchCase):
             out, err = first.communicate(timeout=HANG)
         self.assertEqual(first.returncode, 0, err)
         self.assertTrue((self.results / "HD123" / "HD123_i.obs").is_file())
+
+
+class EndingSignals(BatchCase):
+    def test_a_batch_waiting_on_a_check_ends_on_the_signal(self) -> None:
+        gate = Gate(self.work)
+        velko = self.work / "velko"
+        (velko / "kbgfdos").mkdir(parents=True)
+        wavepick = self.work / "waiting-wavepick"
+        wavepick.write_text(f"#!/bin/sh\nif [ \"$1\" = --check ]; then\n"
+                            f"  echo started >{gate.started}\n  read go <{gate.go}\nfi\n")
+        wavepick.chmod(0o755)
+        (self.work / "table.csv").write_text(
+            "star,model,xi,abund,w1,w2,code,ewmin,result\n"
+            "HD123,t05750g444x+020m0,1.2,7.50,5000,5050,26.00,10.0,fe1.sel\n")
+        for number, status in ((signal.SIGTERM, 143), (signal.SIGINT, 130)):
+            with self.subTest(signal=number.name):
+                batch = subprocess.Popen(
+                    [PROGRAM, "--wavepick", str(wavepick), "-r", str(self.runs), "-o",
+                     str(self.results), "table.csv"], cwd=self.work, text=True,
+                    env=dict(os.environ, VELKO=str(velko)), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE)
+                gate.wait_started()
+                batch.send_signal(number)
+                out, err = batch.communicate(timeout=HANG)
+                self.assertEqual(batch.returncode, status, err)
+                self.assertIn("1 not run", out)
 
 
 @unittest.skipUnless(shutil.which("parallel"), "GNU parallel is not installed")
