@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "diagnostics.h"
-#include "directory_keys.h"
+#include "gf_slices.h"
 #include "lablen.h"
 #include "line_set.h"
 #include "record_reader.h"
@@ -45,12 +45,9 @@ RangeLook look_at_range(const RunParameters& parameters) {
     return look;
   }
 
-  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
-  const auto& files = gf_file_table();
-  auto file_name = [&](int k) {
-    return std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));
-  };
-  look.slices = first == last ? file_name(first) : file_name(first) + " to " + file_name(last);
+  const std::string directory = line_list_directory();
+  look.slices = first == last ? gf_slice_name(first)
+                              : gf_slice_name(first) + " to " + gf_slice_name(last);
   look.directory = directory.empty() ? std::string("/") : directory;
   // Whether the slices hold any line in the range tells the last two cases
   // apart; the first such line settles it, so that a large slice (whose lines
@@ -58,7 +55,7 @@ RangeLook look_at_range(const RunParameters& parameters) {
   int present = 0;
   bool any_in_range = false;
   for (int k = first; k <= last && !any_in_range; ++k) {
-    const std::string path = directory + "/" + file_name(k);
+    const std::string path = gf_slice_path(directory, k);
     if (!velko::file_exists(path)) continue;
     ++present;
     velko::RecordReader gf = velko::RecordReader::open_file(path, texts::kUnitGfFile, false);

@@ -105,6 +105,15 @@ inline constexpr std::string_view kArgumentOrder =
 // A species code near Fe I or Fe II that is neither (the run goes on with it).
 inline constexpr std::string_view kLikelyCode =
     "CODE {code} is neither 26.00 (Fe I) nor 26.01 (Fe II): did you mean {likely}?";
+// Values that are most likely in another unit or on another scale (the run
+// goes on with them as given); the limits are in run_checks.cpp.
+inline constexpr std::string_view kAbundanceScale =
+    "ABUND is log \u03b5(Fe), about {solar} for the Sun: [Fe/H] = {given} is {meant}";
+inline constexpr std::string_view kMicroturbulenceUnit = "XI is in km/s";
+inline constexpr std::string_view kEwminUnit = "EWMIN is in m\u00c5";
+// Arguments after the eighth (the run goes on without them).
+inline constexpr std::string_view kExtraArguments =
+    "warning: the run takes {needed} arguments; what follows OUTPUT is ignored: {extra}";
 // OUTPUT that is one of the files the run reads or works with; nothing runs.
 inline constexpr std::string_view kOutputOverInput =
     "OUTPUT \"{output}\" is {what}, which the selection would overwrite: give OUTPUT another "
@@ -127,7 +136,7 @@ inline constexpr std::string_view kOneSlice = "the gf slice {names}";
 inline constexpr std::string_view kSeveralSlices = "the gf slices {names}";
 inline constexpr std::string_view kMoreSlices = " and {count} more";
 inline constexpr std::size_t kSlicesNamed = 5;  // named in full, the rest counted
-// A missing model named outside the grid: after the Part's two records, one
+// A missing model named outside the grid: after the two console records, one
 // line naming each field outside its limits.
 inline constexpr std::string_view kModelOutsideGrid =
     "model {model} is outside the model grid: {fields}; give a name inside the grid, or the "
