@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "gf_slices.h"
 #include "lablen.h"
+#include "number_text.h"
 #include "line_set.h"
 #include "record_reader.h"
 #include "text_fill.h"
@@ -13,12 +14,6 @@
 
 namespace wavepick {
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 struct RangeLook {
   std::optional<RangeReason> reason;
@@ -28,8 +23,8 @@ struct RangeLook {
 
 RangeLook look_at_range(const RunParameters& parameters) {
   RangeLook look;
-  const std::string w1 = fixed(parameters.w1, 3);
-  const std::string w2 = fixed(parameters.w2, 3);
+  const std::string w1 = fixed_decimals(parameters.w1, 3);
+  const std::string w2 = fixed_decimals(parameters.w2, 3);
   if (parameters.w1 > parameters.w2) {
     look.reason = RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}),
                               false};
@@ -47,7 +42,8 @@ RangeLook look_at_range(const RunParameters& parameters) {
 
   const std::string directory = line_list_directory();
   look.slices = first == last ? gf_slice_name(first)
-                              : gf_slice_name(first) + " to " + gf_slice_name(last);
+                              : velko::fill_text(texts::kSliceSpan, {{"first", gf_slice_name(first)},
+                                                                     {"last", gf_slice_name(last)}});
   look.directory = directory.empty() ? std::string("/") : directory;
   // Whether the slices hold any line in the range tells the last two cases
   // apart; the first such line settles it, so that a large slice (whose lines
@@ -88,11 +84,11 @@ void tell_range_reason(const RangeReason& reason) {
 std::string reason_line(const RunParameters& parameters, const RangeLook& look) {
   if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
   return std::string(texts::kNoCandidateLead) +
-         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed(parameters.w1, 3)},
-                                                     {"w2", fixed(parameters.w2, 3)},
+         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed_decimals(parameters.w1, 3)},
+                                                     {"w2", fixed_decimals(parameters.w2, 3)},
                                                      {"slices", look.slices},
                                                      {"dir", look.directory},
-                                                     {"code", fixed(parameters.cod, 2)}});
+                                                     {"code", fixed_decimals(parameters.cod, 2)}});
 }
 
 }  // namespace

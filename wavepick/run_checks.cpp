@@ -19,6 +19,7 @@
 #include "gf_record.h"
 #include "gf_slices.h"
 #include "lablen.h"
+#include "number_text.h"
 #include "model_set.h"
 #include "outcome.h"
 #include "process_env.h"
@@ -48,12 +49,6 @@ constexpr double kSolarIronAbundance = 7.5;  // log eps(Fe) of the Sun, for the 
 constexpr double kLowestAbundance = 3.0;
 constexpr double kHighestMicroturbulence = 10.0;
 constexpr double kLowestEwmin = 0.5;
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // The code the user most likely meant, or 0 when the code is Fe I or Fe II or
 // is not near either.
@@ -171,8 +166,9 @@ bool warn_extra_arguments(int argc) {
   if (argc - 1 <= kRunArguments) return false;
   std::string extra;
   for (int k = kRunArguments + 1; k < argc; ++k) {
-    if (!extra.empty()) extra += ' ';
-    extra += '"' + std::string(velko::trimmed(velko::argument_text(k))) + '"';
+    if (!extra.empty()) extra += texts::kArgumentSeparator;
+    extra += velko::fill_text(texts::kQuotedArgument,
+                              {{"text", std::string(velko::trimmed(velko::argument_text(k)))}});
   }
   tell(velko::fill_text(texts::kExtraArguments,
                         {{"needed", std::to_string(kRunArguments)}, {"extra", extra}}));
@@ -188,9 +184,9 @@ bool warn_unlikely_values(const RunParameters& parameters) {
     const int places =
         point == std::string::npos ? 1 : std::max(1, static_cast<int>(given.size() - point - 1));
     tell(velko::fill_text(texts::kAbundanceScale,
-                          {{"solar", fixed(kSolarIronAbundance, 1)},
+                          {{"solar", fixed_decimals(kSolarIronAbundance, 1)},
                            {"given", given},
-                           {"meant", fixed(parameters.abund + kSolarIronAbundance,
+                           {"meant", fixed_decimals(parameters.abund + kSolarIronAbundance,
                                            std::min(places, 6))}}));
     told = true;
   }
@@ -210,7 +206,7 @@ bool warn_unlikely_code(const RunParameters& parameters) {
   if (likely == 0.0) return false;
   // The code as typed: the decoded value may carry more places than shown.
   const std::string typed(velko::trimmed(velko::argument_text(3)));
-  tell(velko::fill_text(texts::kLikelyCode, {{"code", typed}, {"likely", fixed(likely, 2)}}));
+  tell(velko::fill_text(texts::kLikelyCode, {{"code", typed}, {"likely", fixed_decimals(likely, 2)}}));
   return true;
 }
 
@@ -295,14 +291,14 @@ bool warn_missing_slices(const RunParameters& parameters) {
   const std::string slices = velko::fill_text(
       missing.size() == 1 ? texts::kOneSlice : texts::kSeveralSlices, {{"names", names}});
   tell(velko::fill_text(texts::kSlicesMissing, {{"slices", slices},
-                                                {"w1", fixed(parameters.w1, 3)},
-                                                {"w2", fixed(parameters.w2, 3)},
+                                                {"w1", fixed_decimals(parameters.w1, 3)},
+                                                {"w2", fixed_decimals(parameters.w2, 3)},
                                                 {"dir", folder}}));
   return true;
 }
 
 std::string line_list_folder_hint() {
-  if (!velko_is_set()) return "  " + std::string(texts::kVelkoNotSet);
+  if (!velko_is_set()) return std::string(texts::kFurtherLineIndent) + std::string(texts::kVelkoNotSet);
   const std::string home(velko::trimmed(suite_directory("VELKO")));
   const std::string home_fault = folder_fault(home);
   if (!home_fault.empty()) {
