@@ -14,9 +14,9 @@ from .inputs import copy_input
 from .rows import Column, Kind, Row, first_line, last_line, number_faults
 from .running import CHILDREN
 
-# wavepick's status when the range holds no line of the species (a mistake it recognises:
-# width is not run and OUTPUT is left as it was). The batch counts such a row as empty, as a
-# run that selects no line.
+# wavepick's status when the range holds no line of the species (its kExitNoCandidateLine: a
+# mistake it recognises, width is not run and OUTPUT is left as it was). The batch counts such
+# a row as empty, as a run that selects no line.
 WAVEPICK_NOTHING_SELECTED = 3
 
 class WavepickKind(Kind):
