@@ -103,6 +103,17 @@ for row in "${good_rows[@]}"; do
   done
 done
 
+# A row whose range holds no line of the species (wavepick ends with its own
+# status, OUTPUT left as it was) counts as empty, as one that selects none;
+# only a --task runs it (a batch refuses it at wavepick --check).
+printf 'star,model,xi,abund,w1,w2,code,ewmin,result\nHD123,t05750g444x+020m0,1.2,7.50,5050,5000,26.00,10.0,rev.sel\n' >reversed.csv
+"$batch" -r rev-runs -o rev --task 1 reversed.csv >rev.out 2>rev.err
+status=$?
+[[ $status == 0 ]] && grep -qx 'row 2: HD123 26.00 5050-5000: 0 of 0 lines selected -> HD123/rev.sel (empty)' rev.out &&
+  [[ -f rev/HD123/rev.sel && ! -s rev/HD123/rev.sel ]] || fail "a row with no candidate line: status $status, $(cat rev.out rev.err)"
+"$batch" -r rev-runs -o rev --status reversed.csv | grep -qx 'row 2: HD123 rev.sel: empty, 0 of 0 lines selected' ||
+  fail "--status of a row with no candidate line: $("$batch" -r rev-runs -o rev --status reversed.csv 2>&1)"
+
 # A second batch on the same run folder while one is running is refused.
 (exec 8>>runs/.batch.lock && flock 8 && exec sleep 30) &
 holder=$!  # after the exec: the sleep that holds the lock
