@@ -102,14 +102,26 @@ def make_folder(folder: str) -> None:
 
 
 def probe_writable(directory: str) -> None:
-    """A directory the rows will write into must take a new file now, before any row runs."""
-    probe = os.path.join(directory, f".{PROGRAM}.{os.getpid()}.probe.tmp")
+    """A directory the rows will write into must take a new file now, before any row runs. The
+    probe is a new file of the batch's own (whatever stands at its name is removed, not
+    followed)."""
+    name = f".{PROGRAM}.{os.getpid()}.probe.tmp"
     try:
-        with open(probe, "w"):
-            pass
-        os.unlink(probe)
+        folder = os.open(directory, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     except OSError as error:
         raise Refusal(f"cannot write into {directory}: {error.strerror}; nothing was run") from None
+    try:
+        try:
+            os.unlink(name, dir_fd=folder)
+        except FileNotFoundError:
+            pass
+        os.close(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW
+                         | os.O_CLOEXEC, 0o600, dir_fd=folder))
+        os.unlink(name, dir_fd=folder)
+    except OSError as error:
+        raise Refusal(f"cannot write into {directory}: {error.strerror}; nothing was run") from None
+    finally:
+        os.close(folder)
 
 
 class EmptyFolder:

@@ -313,13 +313,15 @@ def run_locked(table: Table, settings: Settings, options, jobs: int, judge: File
     stamps.save()
     if todo:
         report = check_rows(todo, settings, jobs)
-        if report:
+        # (checks ended by a signal judge nothing: no row runs, the summary says so)
+        if report and not CHILDREN.signal:
             refuse_rows(table.path, [f"{table.path}: {line}" for _, line in report],
                         len({row for row, _ in report}))
         make_folder(settings.results)
         probe_writable(settings.results)
         for star_dir in sorted({row.results_dir(settings) for row in todo}):
-            if os.path.isdir(star_dir):
+            # (a link there is not the batch's: its rows fail with the reason)
+            if os.path.isdir(star_dir) and not os.path.islink(star_dir):
                 probe_writable(star_dir)
     print(f"{PROGRAM}: {table.path}: {len(table.rows)} rows, {current} up to date, "
           f"{len(todo)} to run; results in {options.results}", flush=True)

@@ -242,3 +242,44 @@ def lstat_below(top: str, parts: list[str]) -> os.stat_result | None:
         return None
     finally:
         os.close(fd)
+
+
+class StatBelow:
+    """lstat_below for many entries of one top folder: the top folder and the last first-level
+    folder stay open between calls (rows of one star follow each other in a table), so that a
+    look at thousands of stamps costs about one system call each."""
+
+    def __init__(self, top: str) -> None:
+        self.top = top
+        self.top_fd: int | None = None
+        self.held: tuple[str, int] | None = None  # (first-level name, its descriptor)
+
+    def lstat(self, parts: list[str]) -> os.stat_result | None:
+        if len(parts) != 3:
+            return lstat_below(self.top, parts)
+        try:
+            if self.top_fd is None:
+                self.top_fd = os.open(self.top, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+            if self.held is None or self.held[0] != parts[0]:
+                self.release()
+                self.held = (parts[0], open_folder(parts[0], self.top_fd))
+            inner = open_folder(parts[1], self.held[1])
+        except OSError:
+            return None
+        try:
+            return os.stat(parts[2], dir_fd=inner, follow_symlinks=False)
+        except OSError:
+            return None
+        finally:
+            os.close(inner)
+
+    def release(self) -> None:
+        if self.held is not None:
+            os.close(self.held[1])
+            self.held = None
+
+    def close(self) -> None:
+        self.release()
+        if self.top_fd is not None:
+            os.close(self.top_fd)
+            self.top_fd = None

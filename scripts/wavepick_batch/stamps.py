@@ -12,7 +12,7 @@ import os
 import threading
 
 from .base import STAMP_NAME, STAMPS_CACHE_NAME, Settings, say
-from .folders import lstat_below, open_below, open_folder, remove_temporaries, replace_file
+from .folders import StatBelow, open_below, open_folder, remove_temporaries, replace_file
 from .inputs import FileJudge
 from .rows import Row
 
@@ -111,6 +111,7 @@ class StampCache:
 
     def __init__(self, runs: str) -> None:
         self.runs = runs
+        self.looks = StatBelow(runs)
         self.path = os.path.join(runs, STAMPS_CACHE_NAME)
         self.changed = False
         self.entries: dict[str, list] = {}
@@ -141,7 +142,8 @@ class StampCache:
     def read(self, run_dir: str) -> dict | None:
         """The stamp of a run directory: short (see shorten) when it comes from here."""
         parts = [os.path.basename(os.path.dirname(run_dir)), os.path.basename(run_dir), STAMP_NAME]
-        st = lstat_below(os.path.dirname(os.path.dirname(run_dir)), parts)
+        st = self.looks.lstat(parts) if os.path.dirname(os.path.dirname(run_dir)) == self.runs \
+            else None
         if st is None:
             if self.entries.pop(run_dir, None) is not None:
                 self.changed = True
@@ -156,6 +158,7 @@ class StampCache:
         return stamp
 
     def save(self) -> None:
+        self.looks.close()
         if not self.changed:
             return
         try:

@@ -12,10 +12,11 @@ from .base import (EMPTY_FOLDER, LOG_SUFFIX, PROGRAM, RESERVED_IN_RUN, Refusal, 
 from .folders import HeldFolder, create_file
 from .inputs import copy_input
 from .rows import Column, Kind, Row, first_line, last_line, number_faults
+from .running import CHILDREN
 
-# wavepick's status when the range holds no line of the species (a mistake it recognises:
-# width is not run and OUTPUT is left as it was). The batch counts such a row as empty, as a
-# run that selects no line.
+# wavepick's status when the range holds no line of the species (its kExitNoCandidateLine: a
+# mistake it recognises, width is not run and OUTPUT is left as it was). The batch counts such
+# a row as empty, as a run that selects no line.
 WAVEPICK_NOTHING_SELECTED = 3
 
 class WavepickKind(Kind):
@@ -65,18 +66,23 @@ class WavepickKind(Kind):
 
     def program_check(self, row: Row, settings: Settings) -> list[str]:
         try:
-            done = subprocess.run([settings.wavepick, "--check", *self.arguments(row)],
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  cwd=settings.check_dir, check=False)
+            check = subprocess.Popen([settings.wavepick, "--check", *self.arguments(row)],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, cwd=settings.check_dir)
         except OSError as error:
             return [f"cannot run {settings.wavepick}: {error.strerror}"]
-        if done.returncode == 0:
+        CHILDREN.add(check)  # (an ending signal ends the checks too)
+        try:
+            stdout, stderr = check.communicate()
+        finally:
+            CHILDREN.remove(check)
+        if check.returncode == 0:
             return []
-        report = [line.rstrip() for line in done.stderr.decode(errors="replace").splitlines()
+        report = [line.rstrip() for line in stderr.decode(errors="replace").splitlines()
                   if line.strip()]
         # A refusal told on standard output only: its last line.
-        told = last_line(done.stdout.decode(errors="replace"))
-        return report or [told or f"wavepick --check ended with status {done.returncode}"]
+        told = last_line(stdout.decode(errors="replace"))
+        return report or [told or f"wavepick --check ended with status {check.returncode}"]
 
     def model_source(self, row: Row, settings: Settings) -> str | None:
         if settings.models:

@@ -108,6 +108,17 @@ for row in "${good_rows[@]}"; do
   done
 done
 
+# A row whose range holds no line of the species (wavepick ends with its own
+# status, OUTPUT left as it was) counts as empty, as one that selects none;
+# only a --task runs it (a batch refuses it at wavepick --check).
+printf 'star,model,xi,abund,w1,w2,code,ewmin,result\nHD123,t05750g444x+020m0,1.2,7.50,5050,5000,26.00,10.0,rev.sel\n' >reversed.csv
+"$batch" -r rev-runs -o rev --task 1 reversed.csv >rev.out 2>rev.err
+status=$?
+[[ $status == 0 ]] && grep -qx 'row 2: HD123 26.00 5050-5000: 0 of 0 lines selected -> HD123/rev.sel (empty)' rev.out &&
+  [[ -f rev/HD123/rev.sel && ! -s rev/HD123/rev.sel ]] || fail "a row with no candidate line: status $status, $(cat rev.out rev.err)"
+"$batch" -r rev-runs -o rev --status reversed.csv | grep -qx 'row 2: HD123 rev.sel: empty, 0 of 0 lines selected' ||
+  fail "--status of a row with no candidate line: $("$batch" -r rev-runs -o rev --status reversed.csv 2>&1)"
+
 # A second batch on the same run folder while one is running is refused.
 (exec 8>>runs/.batch.lock && flock 8 && exec sleep 30) &
 holder=$!  # after the exec: the sleep that holds the lock
@@ -129,6 +140,10 @@ if command -v script >/dev/null; then
   grep -q '^wavepick-batch: \[#*\] 100% 5/5  [A-Z0-9]*/[a-z0-9]*\.sel' bar.lines || fail "no progress bar on a terminal: $(tail -n 5 bar.lines)"
   grep -q -- '--run-row\|wavepick 5000' bar.lines && fail "the bar shows a command: $(grep -- '--run-row\|wavepick 5000' bar.lines)"
   grep -q 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' bar.out || fail "the run on a terminal did not end well"
+  # A row's lines start on a line of their own: the bar (ended by "\e[K") is
+  # taken off its line ("\r\e[K") before them, never followed by them.
+  python3 -c 'import re, sys; sys.exit(bool(re.search(r"(?<!\r)\x1b\[K(wavepick-batch: )?row [0-9]", open(sys.argv[1], errors="replace", newline="").read())))' bar.out ||
+    fail "a row line shares the progress bar's line: $(grep -a 'K.*row [0-9]' bar.out | cat -v | head -n 3)"
 else
   echo "skipped the terminal check: script(1) is not installed"
 fi
