@@ -116,7 +116,7 @@ printf 'star,model,xi,abund,w1,w2,code,ewmin,result\nHD123,t05750g444x+020m0,1.2
 status=$?
 [[ $status == 0 ]] && grep -qx 'row 2: HD123 26.00 5050-5000: 0 of 0 lines selected -> HD123/rev.sel (empty)' rev.out &&
   [[ -f rev/HD123/rev.sel && ! -s rev/HD123/rev.sel ]] || fail "a row with no candidate line: status $status, $(cat rev.out rev.err)"
-"$batch" -r rev-runs -o rev --status reversed.csv | grep -qx 'row 2: HD123 rev.sel: empty, 0 of 0 lines selected' ||
+"$batch" -r rev-runs -o rev --status reversed.csv | grep -qx 'row 1 (line 2): HD123 rev.sel: empty, 0 of 0 lines selected' ||
   fail "--status of a row with no candidate line: $("$batch" -r rev-runs -o rev --status reversed.csv 2>&1)"
 
 # A second batch on the same run folder while one is running is refused.
