@@ -94,12 +94,8 @@ grep -q 'done (by hand)' results/index.html || fail "index.html does not show th
 # The window started from the last screening: the lines the clipping rejected came back
 # rejected (carried), and with no click the list kept is the same; the picture is new.
 carried=$(python3 -c 'import csv; print(next(r for r in csv.DictReader(open("results/summary.csv")) if r["mode"] == "w")["carried"])')
-if [[ $carried == 0 ]]; then
-  echo "NOTE: this ironsift started with every line in use (it does not take up the rejections its .obs lacks): the carry-over is not checked"
-else
-  [[ $carried == "$lost" ]] || fail "the hand screening carried $carried lines, the clipping rejected $lost"
-  cmp -s w-before.obs results/HD123/HD123_w.obs || fail "the hand screening without a click changed HD123_w.obs"
-fi
+((lost > 0)) && [[ $carried == "$lost" ]] || fail "the hand screening carried $carried lines, the clipping rejected $lost"
+cmp -s w-before.obs results/HD123/HD123_w.obs || fail "the hand screening without a click changed HD123_w.obs"
 [[ results/HD123/HD123_w.png -nt w-before.obs ]] || fail "no new picture of the hand screening"
 
 # A later batch keeps the hand screening though its star changed; --force runs over it.
