@@ -129,11 +129,27 @@ def row_of_argument(text: str) -> tuple[Row, Settings]:
     return row, Settings(**description["settings"])
 
 
+# Set for the rows that GNU parallel starts while its progress bar is on the terminal.
+PARALLEL_BAR = "WAVEPICK_BATCH_PARALLEL_BAR"
+
+
+class ParallelBar:
+    """GNU parallel's bar as a row started by it sees it: the row's lines (passed on to the
+    terminal by parallel, standard output and standard error each) start by taking the bar
+    off its line, so that they stand on lines of their own."""
+
+    def clear(self) -> None:
+        for stream in (sys.stderr, sys.stdout):
+            stream.write("\r\x1b[K")
+            stream.flush()
+
+
 def run_with_parallel(rows: list[Row], settings: Settings, options, runs: HeldFolder) -> None:
     """Hands the rows to GNU parallel (other machines over ssh): each row is this program with
     --run-row ROW KEY, started there; the outcomes are read from the stamps afterwards. The job
     log is written to a file the batch made (RUNS/joblog.tsv once parallel ends)."""
-    lines = "".join(f"{row_argument(row, settings)}\t{row.key}\n" for row in rows)
+    # The key first: GNU parallel's bar shows a job's arguments from the start.
+    lines = "".join(f"{row.key}\t{row_argument(row, settings)}\n" for row in rows)
     remove_temporaries(runs.fd, [JOBLOG_NAME])
     joblog_name = temporary_name(JOBLOG_NAME)
     joblog = create_file(joblog_name, runs.fd)
@@ -141,16 +157,20 @@ def run_with_parallel(rows: list[Row], settings: Settings, options, runs: HeldFo
                "--env", "VELKO", "--env", "PATH", "--env", "MOD_DIR"]
     if options.jobs:
         command += ["--jobs", options.jobs]
+    environment = dict(os.environ)
     if sys.stderr.isatty():
         if options.bar:
-            command += ["--bar"]
+            # GNU parallel writes a row's output after its own bar: the row takes the bar off
+            # the line first (see ParallelBar).
+            command += ["--bar", "--env", PARALLEL_BAR]
+            environment[PARALLEL_BAR] = "1"
         if options.eta:
             command += ["--eta"]
     for login in options.sshlogin or []:
         command += ["--sshlogin", login]
     if options.sshloginfile:
         command += ["--sshloginfile", options.sshloginfile]
-    command += [os.path.realpath(sys.argv[0]), "--run-row", "{1}", "{2}"]
+    command += [os.path.realpath(sys.argv[0]), "--run-row", "{2}", "{1}"]
     # The rows come from a file, as a row's answers do (see run_program).
     try:
         with tempfile.TemporaryFile(dir=runs.io) as row_file:
@@ -158,7 +178,7 @@ def run_with_parallel(rows: list[Row], settings: Settings, options, runs: HeldFo
             row_file.seek(0)
             try:
                 process = subprocess.Popen(command, stdin=row_file, process_group=0,
-                                           pass_fds=(joblog,))
+                                           pass_fds=(joblog,), env=environment)
             except OSError as error:
                 raise Refusal(f"cannot start GNU parallel: {error.strerror}") from None
     finally:
@@ -256,7 +276,7 @@ def run_one_remote(argument: str, key: str) -> int:
         outcome = run_row(row, settings)
     except RowBusy as busy:
         outcome = Outcome("failed", FAILED, message=f"{PROGRAM}: {row.where()}: FAILED: {busy}")
-    tell(outcome)
+    tell(outcome, ParallelBar() if os.environ.get(PARALLEL_BAR) else None)
     if outcome.state == "interrupted":
         return 128 + CHILDREN.signal
     return OK if outcome.state in ("done", "empty") else FAILED

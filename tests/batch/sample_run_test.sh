@@ -140,10 +140,17 @@ if command -v script >/dev/null; then
   grep -q '^wavepick-batch: \[#*\] 100% 5/5  [A-Z0-9]*/[a-z0-9]*\.sel' bar.lines || fail "no progress bar on a terminal: $(tail -n 5 bar.lines)"
   grep -q -- '--run-row\|wavepick 5000' bar.lines && fail "the bar shows a command: $(grep -- '--run-row\|wavepick 5000' bar.lines)"
   grep -q 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' bar.out || fail "the run on a terminal did not end well"
-  # A row's lines start on a line of their own: the bar (ended by "\e[K") is
-  # taken off its line ("\r\e[K") before them, never followed by them.
-  python3 -c 'import re, sys; sys.exit(bool(re.search(r"(?<!\r)\x1b\[K(wavepick-batch: )?row [0-9]", open(sys.argv[1], errors="replace", newline="").read())))' bar.out ||
-    fail "a row line shares the progress bar's line: $(grep -a 'K.*row [0-9]' bar.out | cat -v | head -n 3)"
+  # A row's lines start on a line of their own: the bar is taken off its line
+  # ("\r\e[K") before them, never followed by them; also GNU parallel's bar.
+  own_lines() {  # FILE: every row line starts a line or follows "\r\e[K"
+    python3 -c 'import re, sys; text = open(sys.argv[1], errors="replace", newline="").read(); sys.exit(any(not (m.start() == 0 or text[:m.start()].endswith(("\n", "\r\x1b[K"))) for m in re.finditer(r"(wavepick-batch: )?row [0-9]+[: ]", text)))' "$1"
+  }
+  own_lines bar.out || fail "a row line shares the progress bar's line: $(grep -a 'row [0-9]' bar.out | cat -v | head -n 3)"
+  if command -v parallel >/dev/null; then
+    script -qec "$(printf '%q ' "$batch" -j 2 -S : -r bar-parallel-runs -o bar-parallel good.csv)" /dev/null >bar-parallel.out 2>&1
+    grep -q 'wavepick-batch: 5 rows: 5 selected to run, 4 done, 1 empty, 0 failed' bar-parallel.out || fail "the -S run on a terminal did not end well: $(tail -n 2 bar-parallel.out)"
+    own_lines bar-parallel.out || fail "a row line shares GNU parallel's bar: $(grep -a 'row [0-9]' bar-parallel.out | cat -v | cut -c1-200 | head -n 3)"
+  fi
 else
   echo "skipped the terminal check: script(1) is not installed"
 fi
