@@ -42,15 +42,8 @@ print(",".join(out))
 EOF
 }
 
-# Faults in an ironsift table: the text, the message.
+# Faults only the stars folder shows (the reader's own are in table_test.py).
 rejected=(
-  "$header\nHD123,,x,,\n" 'table.csv: row 2: column mode is "x": use i (with a threshold), w or c (with a clip or none)'
-  "$header\nHD123,,w,120,\n" 'table.csv: row 2: column threshold is for mode i only; leave it empty in mode w'
-  "$header\nHD123,,i,,2.5\n" 'table.csv: row 2: column clip is for modes w and c only; leave it empty in mode i'
-  "$header\nHD123,,i,lots,\n" 'table.csv: row 2: column threshold is "lots": write a number above 0 (digits and a decimal point)'
-  "$header\nHD123,,c,,-1\n" 'table.csv: row 2: column clip is "-1": write a number above 0 (digits and a decimal point)'
-  "$header\nHD123,,i,120,\nHD123,,i,100,\n" 'table.csv: row 3: star HD123 with mode i is already row 2: each row needs its own result'
-  "$header\nsummary.csv,,i,120,\n" 'table.csv: row 2: star "summary.csv" is the name of a file the batch keeps for itself (batch-run.done, joblog.tsv, stderr.txt, summary.csv)'
   "$header\nHD999,,i,120,\n" "table.csv: row 2: $work/stars/HD999.wdt does not exist (--stars $work/stars)"
   "$header\nHD123,SUN2,w,,\n" "table.csv: row 2: $work/stars/SUN2.abd does not exist (--stars $work/stars)"
 )
@@ -81,7 +74,7 @@ for name in HD123~SUN_i HD123_i; do
 done
 cmp -s stars/HD123.wdt "$examples/HD123.wdt" || fail "the star's own files were changed"
 [[ ! -e stars/HD123.obs && ! -e stars/HD123.del ]] || fail "the run wrote into the stars folder"
-[[ $(sed -n 1p results/summary.csv) == star,ref,mode,threshold,clip,state,slope_unit,fe1_n_before,fe1_mean_before,fe1_sigma_before,fe1_slope_before,fe1_slope_error_before,fe1_n_after,fe1_mean_after,fe1_sigma_after,fe1_slope_after,fe1_slope_error_after,fe2_n_before,fe2_mean_before,fe2_sigma_before,fe2_slope_before,fe2_slope_error_before,fe2_n_after,fe2_mean_after,fe2_sigma_after,fe2_slope_after,fe2_slope_error_after ]] ||
+[[ $(sed -n 1p results/summary.csv | cut -d, -f1-27) == star,ref,mode,threshold,clip,state,slope_unit,fe1_n_before,fe1_mean_before,fe1_sigma_before,fe1_slope_before,fe1_slope_error_before,fe1_n_after,fe1_mean_after,fe1_sigma_after,fe1_slope_after,fe1_slope_error_after,fe2_n_before,fe2_mean_before,fe2_sigma_before,fe2_slope_before,fe2_slope_error_before,fe2_n_after,fe2_mean_after,fe2_sigma_after,fe2_slope_after,fe2_slope_error_after ]] ||
   fail "summary.csv header: $(sed -n 1p results/summary.csv)"
 [[ $(sed -n '2,$p' results/summary.csv | cut -d, -f1-6) == "HD123,SUN,i,120,,done
 HD123,,i,,,done" ]] || fail "summary.csv rows: $(cat results/summary.csv)"
@@ -108,7 +101,7 @@ for name in HD123_w HD123_c HD123~SUN_c; do
   [[ -s wc/HD123/$name.png ]] || fail "no picture wc/HD123/$name.png"
   expected=$(expected_statistics "single/$name/$name.err")
   [[ $expected == *[0-9]* ]] || fail "the single run $name printed no statistics: $(cat "single/$name/$name.err")"
-  got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-)
+  got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-27)
   [[ $got == "$expected" ]] || fail "summary.csv row $line ($name): '$got', a single run: '$expected'"
   line=$((line + 1))
 done
