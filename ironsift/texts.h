@@ -227,13 +227,18 @@ inline constexpr std::string_view kDeviceNotOpenedEnd =
 inline constexpr std::string_view kButtonsHelp =
     "In the plot: the left button rejects the lines under the cursor (within 2.0 mA in mode w, "
     "0.067 eV on the 0-5 eV axis of mode c, and 0.02 in abundance), the middle button takes rejected ones back, a click outside the "
-    "frame returns to the console; the middle button outside the frame quits without saving.";
+    "frame returns to the console; the middle button outside the frame quits without saving; the "
+    "right button or any other key names the lines under the cursor on standard error.";
 // One line per line whose use flag a click changed:
 // "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200"; the
 // wavelength comes from the line table of params.dat.
 inline constexpr std::string_view kLineRejected = "rejected";
 inline constexpr std::string_view kLineRestored = "restored";
 inline constexpr std::string_view kWavelengthNotInTable = "wavelength not in params.dat";
+// One line per line that a naming key picked: "named: line ..., in use".
+inline constexpr std::string_view kLineNamed = "named";
+inline constexpr std::string_view kLineInUse = "in use";
+inline constexpr std::string_view kLineIsRejected = "rejected";
 
 // ---- the plots' statistics, devices and clipping ---------------------------
 
