@@ -20,6 +20,23 @@ namespace {
 // How long a momentary page (a blink) stays in a window.
 constexpr std::chrono::milliseconds kBlinkTime{150};
 
+// The text as the library is to draw it. The escape "\fr" (roman font) is
+// taken out: giza would switch to a face of its own choosing ("Times", which
+// fontconfig resolves to whatever the machine has), while every text is drawn
+// in kPlotFontFace anyway.
+std::string drawn_text(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\\fr") == 0) {
+      i += 2;
+      continue;
+    }
+    result += text[i];
+  }
+  return result;
+}
+
 bool same_frame(const PlotFrame& a, const PlotFrame& b) {
   return a.xlo == b.xlo && a.xhi == b.xhi && a.ylo == b.ylo && a.yhi == b.yhi;
 }
@@ -76,7 +93,8 @@ void PgplotDevice::set_up(const PlotPage& page) {
   cpgscr(1, 0.0f, 0.0f, 0.0f);
   cpgsci(1);
   cpgbox(page.box_options.c_str(), 0.0f, 0, page.box_options.c_str(), 0.0f, 0);
-  cpglab(page.x_label.c_str(), page.y_label.c_str(), page.title.c_str());
+  cpglab(drawn_text(page.x_label).c_str(), drawn_text(page.y_label).c_str(),
+         drawn_text(page.title).c_str());
 }
 
 void PgplotDevice::show(const PlotPage& page) {
@@ -97,7 +115,8 @@ void PgplotDevice::show(const PlotPage& page) {
   cpgsci(1);
   cpgsls(1);
   cpgbox(page.box_options.c_str(), 0.0f, 0, page.box_options.c_str(), 0.0f, 0);
-  cpglab(page.x_label.c_str(), page.y_label.c_str(), page.title.c_str());
+  cpglab(drawn_text(page.x_label).c_str(), drawn_text(page.y_label).c_str(),
+         drawn_text(page.title).c_str());
   for (const PlotMark& mark : page.marks) draw(mark, page);
   cpgsci(1);
   cpgsls(1);
@@ -133,7 +152,7 @@ void PgplotDevice::draw(const PlotMark& mark, const PlotPage& page) {
     }
     case PlotMark::Kind::Text:
       cpgsch(mark.height);
-      cpgptxt(mark.x1, mark.y1, 0.0f, 0.0f, mark.text.c_str());
+      cpgptxt(mark.x1, mark.y1, 0.0f, 0.0f, drawn_text(mark.text).c_str());
       break;
   }
 }
