@@ -2,7 +2,9 @@
 // as a marker, the mean abundance of the lines in use as a full line and the
 // mean plus and minus two standard deviations as dotted lines; the left button
 // ("A") rejects the lines under the cursor, the middle button ("D") takes them
-// back, and an event outside the frame leaves the plot.
+// back, the right button or another key names them, and an event outside the
+// frame leaves the plot. Each pass builds the whole page from the tables
+// (plot_page) and the device shows it.
 #pragma once
 
 #include <array>
@@ -165,8 +167,15 @@ class AbundancePlot {
   PlotExit show(PlotDevice& device, FeTables& tables, std::string_view trimmed_star_name,
                 const PlotFrame& frame);
 
+  // set_reports
+  //   What the plot tells its owner from now on.
+  // Returns: nothing. Ends the program: never.
   void set_reports(PlotReports reports) { reports_ = std::move(reports); }
 
+  // page_set_up, device_name, cursor
+  // Returns: whether the first call has been made (the device opened or
+  //   tried), the device's name, and the last cursor event.
+  // Ends the program: never.
   bool page_set_up() const { return page_set_up_; }
   const std::string& device_name() const { return device_name_; }
   const CursorEvent& cursor() const { return cursor_; }

@@ -125,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ranges.width_max = std::fmax(ranges.width_max, line.width);
     ranges.abundance_min = std::fmin(ranges.abundance_min, line.abundance);
     ranges.abundance_max = std::fmax(ranges.abundance_max, line.abundance);
+    ranges.excitation_min = std::fmin(ranges.excitation_min, line.excitation);
+    ranges.excitation_max = std::fmax(ranges.excitation_max, line.excitation);
   };
   for (int i = 0; i < tables.fe1.count; ++i) widen(tables.fe1.lines[static_cast<std::size_t>(i)]);
   for (int i = 0; i < tables.fe2.count; ++i) widen(tables.fe2.lines[static_cast<std::size_t>(i)]);
