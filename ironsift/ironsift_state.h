@@ -60,6 +60,7 @@ struct ReferenceAbundances {
 // One Fe line of the star's ".abd".
 struct FeLine {
   std::int32_t line_number = 0;
+  float wavelength = 0.0f;  // ångström, value 3
   float excitation = 0.0f;  // eV, value 4
   float width = 0.0f;       // mÅ, value 6
   float abundance = 0.0f;   // value 7 (Fe I) or 8 (Fe II)

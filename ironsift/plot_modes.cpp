@@ -110,8 +110,10 @@ std::string window_title(const IronsiftState& state) {
 void report_statistics(const PlotStatistics& statistics) {
   const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
   for (std::size_t t = 0; t < species.size(); ++t) {
-    note(statistics_line(species[t]->name, statistics.species[t], statistics.x_unit));
+    note(statistics_line(species[t]->name, statistics.species[t], statistics.x_unit,
+                         statistics.x_unit == "mA"));
   }
+  note(balance_line(ionisation_balance(statistics.species[0], statistics.species[1])));
 }
 
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,

@@ -29,7 +29,9 @@ int list_rejected_lines(const FeTables& tables);
 std::string window_title(const IronsiftState& state);
 
 // report_statistics
-//   The statistics lines on standard error, Fe I then Fe II (statistics_line).
+//   The statistics lines on standard error, Fe I then Fe II (statistics_line,
+//   with the reduced-width slope in the width plot), then the Fe II - Fe I
+//   line.
 // Returns: nothing. Ends the program: never.
 void report_statistics(const PlotStatistics& statistics);
 

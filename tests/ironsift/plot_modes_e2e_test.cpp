@@ -162,7 +162,7 @@ TEST_F(PlotModesEndToEnd, DevicesAreVettedBeforeAnythingIsDrawnOrWritten) {
         << c.what << ": a line of the library's own: " << r.err;
     if (c.status == 0) {
       // The statistics lines, then where the picture went.
-      const std::string tail = r.err.substr(r.err.rfind("Fe II: "));
+      const std::string tail = r.err.substr(r.err.rfind("Fe II - Fe I: "));
       EXPECT_EQ(tail.substr(tail.find('\n') + 1), c.err) << c.what;
       EXPECT_TRUE(ironsift_test::read_file(dir.file("HD123.obs"))) << c.what;
       EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(dir.file(c.picture)), 5000))
@@ -193,7 +193,7 @@ std::optional<Parsed> parse_statistics(const std::string& err, const std::string
   char unit[8] = {};
   const std::string line = err.substr(at, err.find('\n', at) - at);
   if (std::sscanf(line.c_str() + species.size(),
-                  ": n %d, mean %lf, sigma %lf, slope %lf +- %lf per %7s", &p.n, &p.mean,
+                  ": n %d, mean %lf, sigma %lf, slope %lf +- %lf per %7[A-Za-z]", &p.n, &p.mean,
                   &p.sigma, &p.slope, &p.error, unit) != 6) {
     return std::nullopt;
   }
