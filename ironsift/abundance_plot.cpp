@@ -21,7 +21,9 @@ constexpr float kLegendTextX = 0.835f;
 constexpr float kLegendTop = 0.87f;
 constexpr float kLegendStep = 0.05f;
 constexpr std::array<float, 3> kRowY = {0.125f, 0.085f, 0.045f};  // Fe I, Fe II, all
-constexpr std::array<float, 5> kColumnX = {0.09f, 0.16f, 0.26f, 0.40f, 0.52f};
+// Columns: name, n, mean, sigma, slope (on the row of all lines: Fe II - Fe I),
+// the slope's t.
+constexpr std::array<float, 6> kColumnX = {0.09f, 0.16f, 0.26f, 0.40f, 0.52f, 0.86f};
 
 // World coordinates of a place on the page, through the frame's viewport
 // (in double: the width of a frame near the 32-bit limits may not fit in a
@@ -215,10 +217,10 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
   const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
   std::vector<PlotMark> texts;
   const auto row = [&](std::size_t r, int colour, std::string_view name, int n, bool has_mean,
-                       double mean, double sigma, std::string slope) {
+                       double mean, double sigma, std::string slope, std::string t) {
     const float y = world_y(frame, kRowY[r]);
-    std::array<std::string, 5> cells = {std::string(name), "n " + std::to_string(n), {}, {},
-                                        std::move(slope)};
+    std::array<std::string, 6> cells = {std::string(name), "n " + std::to_string(n), {}, {},
+                                        std::move(slope), std::move(t)};
     if (has_mean) {
       cells[2] = "mean " + formatted("%.3f", mean);
       cells[3] = std::string(texts::kPlotSigma) + formatted("%.3f", sigma);
@@ -232,7 +234,9 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
     const SpeciesStatistics& s = statistics.species[t];
     row(t, species[t]->colour, species[t]->name, s.n, s.n > 0, s.mean, s.sigma,
         s.n > 0 ? "slope " + slope_text(s, texts::kPlotPlusMinus, statistics.x_unit)
-                : std::string());
+                : std::string(),
+        s.has_slope_t ? std::string(texts::kPlotSlopeT) + formatted("%.2f", s.slope_t)
+                      : std::string());
     std::array<double, 4> segment{};
     if (s.has_slope && trend_inside_frame(s, frame, segment)) {
       add_mark(page, line_mark(static_cast<float>(segment[0]), static_cast<float>(segment[1]),
@@ -240,8 +244,17 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
                                kTrendColour[t], kTrendStyle[t], true));
     }
   }
+  const IonisationBalance balance =
+      ionisation_balance(statistics.species[0], statistics.species[1]);
+  std::string balance_cell;
+  if (balance.has_difference) {
+    balance_cell = std::string(texts::kPlotBalance) + formatted("%.3f", balance.difference) +
+                   std::string(texts::kPlotPlusMinus) +
+                   (balance.has_error ? formatted("%.3f", balance.error)
+                                      : std::string(texts::kPlotNone));
+  }
   row(2, kForegroundColour, texts::kPooledRowName, statistics.pooled_n, statistics.has_pooled,
-      statistics.pooled_mean, statistics.pooled_sigma, std::string());
+      statistics.pooled_mean, statistics.pooled_sigma, std::move(balance_cell), std::string());
   for (PlotMark& text : texts) add_mark(page, std::move(text));
 }
 

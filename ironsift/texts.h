@@ -277,6 +277,11 @@ inline constexpr std::string_view kWindowTitleProgram = "ironsift";
 inline constexpr std::string_view kPooledRowName = "all";
 inline constexpr std::string_view kPlotSigma = "\\gs ";
 inline constexpr std::string_view kPlotPlusMinus = " \\(2233) ";
+// The plot's cells for a slope's significance ("t 2.40") and, on the row of
+// all lines, the ionisation balance ("Fe II - Fe I 0.150 \(2233) 0.031").
+inline constexpr std::string_view kPlotSlopeT = "t ";
+inline constexpr std::string_view kPlotBalance = "Fe II - Fe I ";
+inline constexpr std::string_view kPlotNone = "none";
 inline constexpr std::string_view kLegendFe1 = "Fe I";
 inline constexpr std::string_view kLegendFe2 = "Fe II";
 inline constexpr std::string_view kLegendRejectedFe1 = "rejected Fe I";

@@ -157,6 +157,36 @@ TEST(PlotPage, ASmallStarGivesFrameLinesPointsTrendRowsAndLegend) {
   }
 }
 
+TEST(PlotPage, RowsGiveEachSlopesTAndTheIonisationBalance) {
+  // Fe I: slope 0.015 per mA with error 0.00289 (t 5.20), mean 7.533, sigma
+  // 0.125; Fe II: mean 7.800, sigma 0.100. Fe II - Fe I = 0.267, its error the
+  // two means' errors in quadrature: sqrt(0.125^2 / 3 + 0.1^2 / 2) = 0.101.
+  FeTables t;
+  add_fe1(t, 10.0f, 7.4f);
+  add_fe1(t, 20.0f, 7.5f);
+  add_fe1(t, 30.0f, 7.7f);
+  add_fe2(t, 40.0f, 7.7f);
+  add_fe2(t, 50.0f, 7.9f);
+  const PlotPage page = page_of(PlotKind::Width, t, kWidthFrame);
+  const std::string fe1 = texts_in(page, 4);
+  EXPECT_EQ(fe1.substr(fe1.find("Fe I|n 3|")),
+            "Fe I|n 3|mean 7.533|\\gs 0.125|slope 0.0150 \\(2233) 0.00289 per mA|t 5.20|");
+  // Two Fe II lines: a slope without an error, so no t.
+  EXPECT_EQ(texts_in(page, 3).find("t "), std::string::npos) << texts_in(page, 3);
+  const std::string all = texts_in(page, 1);
+  EXPECT_EQ(all.substr(all.find("all|")),
+            "all|n 5|mean 7.640|\\gs 0.174|Fe II - Fe I 0.267 \\(2233) 0.101|");
+  // One line of a species: a difference without an error; none of a species:
+  // no difference.
+  t.fe2.lines[1].use_flag = -2;
+  EXPECT_NE(texts_in(page_of(PlotKind::Width, t, kWidthFrame), 1)
+                .find("Fe II - Fe I 0.167 \\(2233) none|"),
+            std::string::npos);
+  t.fe2.lines[0].use_flag = -2;
+  EXPECT_EQ(texts_in(page_of(PlotKind::Width, t, kWidthFrame), 1).find("Fe II - Fe I"),
+            std::string::npos);
+}
+
 TEST(PlotPage, RejectedPointsAreLargerCrossesAndPlusesAndLeaveTheMean) {
   FeTables t;
   add_fe1(t, 40.0f, 7.4f, -1);
