@@ -624,4 +624,20 @@ TEST(AbundancePlot, EachPlotKeepsItsOwnState) {
   EXPECT_EQ(width.cursor().x, 100.0f);
 }
 
+TEST(CursorTrace, SaysWhenARequestStartsAndWhatItGotAndPassesAllOn) {
+  FeTables t;
+  add_fe1(t, 40.0f, 7.4f);
+  RecordingPlotDevice inner;
+  ironsift::CursorTraceDevice traced(inner);
+  inner.script({{40.25f, 7.40625f, 'A'}});
+  AbundancePlot plot(PlotKind::Width, "/xw");
+  testing::internal::CaptureStderr();
+  plot.show(traced, t, "HD123", kWidthFrame);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cursor-request\ncursor 40.25 7.40625 65\ncursor-request\ncursor 40.25 7.40625 0\n");
+  EXPECT_EQ(inner.opened(), (std::vector<std::string>{"/xw"}));
+  EXPECT_EQ(inner.last_page(), page_of(PlotKind::Width, t, kWidthFrame));
+  EXPECT_EQ(t.fe1.lines[0].use_flag, -1);
+}
+
 }  // namespace
