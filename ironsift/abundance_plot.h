@@ -158,8 +158,9 @@ class AbundancePlot {
   //   loop: the page of the tables is shown, a cursor event read and acted
   //   on, until the user leaves. "A" and "D" change use flags of the picked
   //   lines; a naming key inside the frame names them (PlotReports); every
-  //   event inside the frame makes the picked points blink. On leaving, the
-  //   page of the flags as they are left is shown.
+  //   event that does not leave the plot makes the picked points blink (a
+  //   momentary page without them). On leaving, the page of the flags as they
+  //   are left is shown.
   // Returns: StopRequested at once, without picking, on "D" outside the
   //   frame; DeviceNotOpened, with nothing else asked of the device, when the
   //   first call's open fails; otherwise Returned.
