@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "pgplot_device.h"
 #include "picture_device.h"
 #include "process_env.h"
+#include "screening_record.h"
 #include "sigma_clip.h"
 #include "texts.h"
 #include "warnings.h"
@@ -176,12 +178,28 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
       velko::stop_program(velko::kExitStopFailure);
     }
   }
-  const auto report_change = [&state](const FeLine& line, const FeSpecies& species) {
+  PlotScreeningRecord record(state, kind,
+                            clip.given ? std::optional<double>(clip.k) : std::nullopt);
+  write_rows_at_update([&record] { return record.rows(); });
+  const auto report_change = [&state, &record](const FeLine& line, const FeSpecies& species) {
+    record.clicked(line);
     note(flag_change_line(line, species, state));
   };
   if (clip.given) {
     report_statistics(plot_statistics(kind, state.fe));
-    sigma_clip(state.fe, clip.k, report_change);
+    sigma_clip(state.fe, clip.k, kind == PlotKind::Width ? &FeLine::width : &FeLine::excitation,
+               ClipReports{
+                   [&state, &record](const FeLine& line, const ClipRejection& rejection) {
+                     record.clipped(line, rejection);
+                     note(flag_change_line(line, *rejection.species, state) +
+                          clip_rejection_suffix(rejection));
+                   },
+                   [](const FeSpecies& species, int in_use) {
+                     note(not_clipped_line(species, in_use));
+                   },
+                   [](const FeSpecies& species, int round, int in_use) {
+                     warn(too_few_left_text(species, round, in_use));
+                   }});
     report_statistics(plot_statistics(kind, state.fe));
   }
   // The plot of the run mode and its device, kept from one showing to the
