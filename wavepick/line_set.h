@@ -66,7 +66,7 @@ enum class GfScanWay { Fast, Exact };
 struct LineWanted {
   double lambda1_nm = 0;
   double lambda2_nm = 0;
-  double cod = 0;
+  double species_code = 0;
 };
 
 struct GfFileResult {

@@ -1,5 +1,5 @@
 // Model-atmosphere set-up (ensure_model): makes sure the model file named by
-// fnmodel exists, running the suite's model programs tolmar, vessik and quorra
+// model_file exists, running the suite's model programs tolmar, vessik and quorra
 // for a missing model of the grid form "t05750g444x+020m0".
 #pragma once
 
@@ -31,7 +31,7 @@ struct ModelName {
 // characters with "t", "g", "x", "m" at places 1, 7, 11 and 16 of them. The
 // fields are taken from positions 2-6, 8-10, 12-15 and 17 of the name itself
 // (the same places when the name starts with its "t"); they are not checked.
-bool parse_model_name(std::string_view fnmodel, ModelName& name);
+bool parse_model_name(std::string_view model_file, ModelName& name);
 
 // Reads the fields in the order t, g, x, m and checks each right after reading
 // it; returns false at the first field that is not an integer or is outside

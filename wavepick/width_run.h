@@ -1,6 +1,6 @@
 // The equivalent-width run (run_width_and_select): hands "lines.tmp" and the model file to
 // the suite's program "width", reads its "ewtemp.csv", writes the lines whose
-// equivalent width reaches ewmin to fnoutput, and shows a count summary.
+// equivalent width reaches ewmin to output_file, and shows a count summary.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct WidthResult {
 };
 
 // The 100-character result record of a selected line.
-std::string result_record(const WidthResult& result, const std::string& fnmodel);
+std::string result_record(const WidthResult& result, const std::string& model_file);
 
 // The records of "winput.in" for the stored lines and model records.
 std::vector<std::string> width_input_records(const RunParameters& parameters,
@@ -45,7 +45,7 @@ std::vector<std::string> read_line_table();
 
 // The model records as 80-character texts. A missing model file reads as
 // empty; more than 300 records stop the program with a message.
-std::vector<std::string> read_model_table(const std::string& fnmodel);
+std::vector<std::string> read_model_table(const std::string& model_file);
 
 // Reads the result records of "width" (13 free-format values each, at most
 // 99,999 records) and writes those whose equivalent width reaches ewmin to
@@ -55,13 +55,13 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
                             const RunParameters& parameters, long* records_read = nullptr);
 
 // The stage. An empty line set is explained on standard error, "width" is
-// not run, fnoutput is left as it was, and the program stops after the
+// not run, output_file is left as it was, and the program stops after the
 // console summary with kExitNoCandidateLine. A "width" that cannot be
 // started, does not exit with status 0 or leaves no "ewtemp.csv" is told on
-// standard error, fnoutput is left as it was, and the program stops after the
+// standard error, output_file is left as it was, and the program stops after the
 // console summary with status 1.
-// result_file is the writer of fnoutput, made before the run began (null
-// only for a blank fnoutput); it is put in place only after a good run.
+// result_file is the writer of output_file, made before the run began (null
+// only for a blank output_file); it is put in place only after a good run.
 void run_width_and_select(const RunParameters& parameters, velko::RecordWriter* result_file);
 
 }  // namespace wavepick
