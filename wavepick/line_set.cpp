@@ -74,7 +74,7 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
 }  // namespace
 
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what,
-                              double cod) {
+                              double species_code) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
   if (!gf_record_is_line(record)) return GfRecordKind::Comment;
   // A short record reads as if padded with blanks.
@@ -98,7 +98,7 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   // wanted species; otherwise it is only checked, like the other fields.
   bool ok = convert(kSpecies, decoded.species);
   if (ok) {
-    ok = (what == GfDecode::All || species_wanted(decoded.species, cod))
+    ok = (what == GfDecode::All || species_wanted(decoded.species, species_code))
              ? convert(kWavelength, decoded.wavelength_nm)
              : check(kWavelength);
   }
@@ -112,9 +112,10 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   return GfRecordKind::Line;
 }
 
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double cod) {
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
+                   double species_code) {
   return wavelength_in_range(line.wavelength_nm, lambda1_nm, lambda2_nm) &&
-         species_wanted(line.species, cod);
+         species_wanted(line.species, species_code);
 }
 
 std::string line_record(const GfLine& line) {

@@ -21,12 +21,21 @@ struct RunParameters {
   std::string output_file = std::string(kNameLength, ' ');  // result file name
 };
 
-// Decodes the arguments (velko::set_arguments must have been called). A
-// numeric argument that is absent or not a number ends the program with the
-// record layer's report for its free-format read.
+// decode_run_parameters
+//   Does:    decodes the eight arguments (velko::set_arguments must have
+//            been called).
+//   Returns: the run parameters.
+//   Ends the program: for a numeric argument that is absent or not a number,
+//            with the record layer's report for its free-format read and a
+//            line naming the argument (status 2).
 RunParameters decode_run_parameters();
 
-// The seven echo records on the console (ewmin is not echoed).
+// echo_run_parameters
+//   Does:    writes the seven echo records on the console (ewmin is not
+//            echoed).
+//   Returns: nothing.
+//   Ends the program: never here (console records that cannot be written
+//            are reported at the program's end).
 void echo_run_parameters(const RunParameters& parameters);
 
 }  // namespace wavepick
