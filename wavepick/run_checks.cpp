@@ -324,7 +324,12 @@ void check_only(const RunParameters& parameters, bool found_before) {
   if (judge_model(parameters, name) == ModelVerdict::Refused) {
     velko::stop_program(velko::kExitRecordFailure);
   }
-  found = explain_range_selecting_nothing(parameters) || found;
+  if (explain_range_selecting_nothing(parameters)) {
+    // What the run would say after the reason: it ends without running width.
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.output_file))}}));
+    found = true;
+  }
   velko::stop_program(found ? velko::kExitRecordFailure : velko::kExitNormal);
 }
 

@@ -19,7 +19,7 @@ TABLE
 }
 # A model that no grid name describes: only --models provides it.
 mkdir models
-(mkdir make-model && cd make-model && wavepick 5000 5000 26.00 t05777g444x+000m0 1 7 1 x.sel >/dev/null 2>&1 &&
+(mkdir make-model && cd make-model && { wavepick 5000 5000 26.00 t05777g444x+000m0 1 7 1 x.sel >/dev/null 2>&1; true; } &&
   cp t05777g444x+000m0 ../models/sun.mod) || fail "could not make the model for --models"
 write_table 10.0
 
