@@ -17,8 +17,8 @@ stubs=$work/bin root=$work/root db=$work/installed calls=$work/calls
 mkdir -p "$stubs" "$root/usr/sbin" "$root/etc/init.d" "$root/lib/systemd/system" "$work/lists"
 
 # The made-up system: a few packages installed, munge's service files, an init script.
-printf '%s\n' build-essential cmake pkg-config giza-dev libx11-dev man-db groff-base python3 \
-  clang strace old-daemon >"$db"
+printf '%s\n' build-essential cmake pkg-config giza-dev libx11-dev fonts-dejavu-core man-db \
+  groff-base python3 clang strace old-daemon >"$db"
 unit() {  # name, with [Install]?
   { echo "[Unit]"; echo "Description=$1"; [[ $2 == yes ]] && printf '[Install]\nWantedBy=multi-user.target\n'; } \
     >"$root/lib/systemd/system/$1"
@@ -64,7 +64,8 @@ run() { PATH=$stubs:$PATH INSTALL_DEPS_ROOT=$root "$script" "$@"; }
 test_only=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev xvfb xauth xdotool
   x11-utils libpng-dev fonts-urw-base35 chromium chromium-driver python3-selenium strace
   slurm-wlm munge)
-program=(build-essential cmake pkg-config giza-dev libx11-dev man-db groff-base python3 parallel)
+program=(build-essential cmake pkg-config giza-dev libx11-dev fonts-dejavu-core man-db groff-base python3
+  parallel)
 
 # Dry runs: which packages each mode names, and nothing installed.
 : >"$calls"
@@ -80,7 +81,8 @@ done
 grep -q "would install .*fonts-urw-base35" <<<"$out" || fail "--dry-run --tests does not name what it would install"
 if grep -v '^apt-get -s ' "$calls" | grep -q .; then fail "a dry run did more than simulate: $(cat "$calls")"; fi
 [[ -e $root/usr/sbin/policy-rc.d ]] && fail "a dry run wrote policy-rc.d"
-cmp -s "$db" <(printf '%s\n' build-essential cmake pkg-config giza-dev libx11-dev man-db groff-base python3 clang strace old-daemon) ||
+cmp -s "$db" <(printf '%s\n' build-essential cmake pkg-config giza-dev libx11-dev fonts-dejavu-core \
+  man-db groff-base python3 clang strace old-daemon) ||
   fail "a dry run changed the package database"
 
 run --bogus 2>/dev/null; [[ $? == 2 ]] || fail "an unknown argument does not end with status 2"
