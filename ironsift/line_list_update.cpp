@@ -15,6 +15,7 @@
 #include "console.h"
 #include "file_lock.h"
 #include "file_naming.h"
+#include "held_folders.h"
 #include "lablen.h"
 #include "process_env.h"
 #include "program_end.h"
@@ -196,7 +197,7 @@ void write_interactive_update(const IronsiftState& state) {
 
 void check_update_files(const IronsiftState& state) {
   const std::string list = state.run_mode == 'i' ? threshold_list_name(state) : state.star.trimmed();
-  velko::refuse_broken_link_chains(
+  velko::hold_output_folders(
       {{list + std::string(texts::kObservedExtension), texts::kUnitObserved},
        {state.star.trimmed() + std::string(texts::kDeletedExtension), texts::kUnitDeleted}});
 }
