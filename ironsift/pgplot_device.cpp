@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdlib>
 #include <string>
 
+#include "picture_device.h"
 #include "texts.h"
 
 namespace ironsift {
@@ -85,9 +86,16 @@ int PgplotDevice::begin(int unit, std::string_view device, int nx, int ny) {
   const std::string name(device);
   // A window is opened through giza itself, which takes the window's title
   // (cpgbeg would name every window "giza"); one panel is all the plots use.
-  const int id = window && !window_title_.empty() && nx == 1 && ny == 1
-                     ? giza_open_device(name.c_str(), window_title_.c_str())
-                     : cpgbeg(unit, name.c_str(), nx, ny);
+  int id = 0;
+  {
+    // A window that does not open is told of in ironsift's words, not by
+    // the library's raw error line.
+    LibraryLinesHeld library_lines;
+    id = window && !window_title_.empty() && nx == 1 && ny == 1
+             ? giza_open_device(name.c_str(), window_title_.c_str())
+             : cpgbeg(unit, name.c_str(), nx, ny);
+    if (id <= 0 && window) library_lines.drop();
+  }
   // A positive device number means the device is open; a device that failed
   // to open has nothing to close.
   static bool close_registered = false;
