@@ -42,8 +42,7 @@ void close_device_at_exit() {
   cpgask(0);
   cpgend();
   if (picture.empty()) return;
-  struct stat written {};
-  const bool there = ::stat(picture.c_str(), &written) == 0 && written.st_size > 0;
+  const bool there = put_picture_in_place(picture);
   const std::string_view lead = there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo;
   std::fprintf(stderr, "%.*s%s\n", static_cast<int>(lead.size()), lead.data(), picture.c_str());
   std::fflush(stderr);

@@ -18,6 +18,7 @@ extern "C" {
 #include <cstring>
 
 #include "file_naming.h"
+#include "library_output.h"
 #include "lablen.h"
 #include "pgplot_device.h"
 #include "process_env.h"
@@ -34,6 +35,8 @@ constexpr std::string_view kWindowDevice = "/xw";
 constexpr const char* kDeviceVariable = "PGPLOT_DEV";
 // Long enough for a picture file's path; a cut name would write elsewhere.
 constexpr std::size_t kDeviceNameLength = 1024;
+// The picture's name in the private folder the library draws into.
+constexpr std::string_view kLibraryFileInPrivateFolder = "picture";
 // The name the library gives a picture file when the device names none.
 constexpr std::string_view kLibraryDefaultFile = "giza";
 
@@ -144,6 +147,12 @@ std::string unwritable_reason(const std::string& file) {
   return {};
 }
 
+// The picture file, held from the check to the end of the run.
+velko::LibraryOutput& held_picture() {
+  static velko::LibraryOutput picture;
+  return picture;
+}
+
 }  // namespace
 
 std::string plot_device_name() {
@@ -218,7 +227,11 @@ std::string device_refusal(std::string_view device_name) {
   }
   const std::string file = picture_file_name(device_name);
   if (!file.empty()) {
-    const std::string reason = unwritable_reason(file);
+    std::string reason = unwritable_reason(file);
+    if (reason.empty()) {
+      const std::string inner = std::string(kLibraryFileInPrivateFolder) + std::string(file_extension(type));
+      if (const int err = held_picture().hold(file, inner)) reason = std::strerror(err);
+    }
     if (!reason.empty()) {
       return std::string(texts::kPictureNotWritableStart) + file +
              std::string(texts::kPictureNotWritableMiddle) + reason +
@@ -274,6 +287,17 @@ LibraryLinesHeld::~LibraryLinesHeld() {
     }
   }
   if (held_ != nullptr) std::fclose(held_);
+}
+
+std::string library_device_name(std::string_view device_name) {
+  if (!held_picture().held()) return std::string(device_name);
+  return held_picture().library_path() + device_type(device_name);
+}
+
+bool put_picture_in_place(const std::string& file) {
+  if (held_picture().held()) return held_picture().put_in_place() == 0;
+  struct stat written {};
+  return ::stat(file.c_str(), &written) == 0 && written.st_size > 0;
 }
 
 }  // namespace ironsift

@@ -39,8 +39,22 @@ std::string picture_file_name(std::string_view device_name);
 // offer, a window whose display cannot be opened, a picture file that cannot
 // be written: its chain of links broken, its folder missing or closed to the
 // user, the file read-only, or a FIFO, device or directory. Nothing is created
-// to find out, and a FIFO is not opened.
+// to find out, and a FIFO is not opened. A picture file that passes is held
+// for the run (library_device_name, put_picture_in_place).
 std::string device_refusal(std::string_view device_name);
+
+// The device name the library opens: for a picture file held by
+// device_refusal, a file of the same type in a private folder of the
+// process's own (the library writes by name; no one else can put a link
+// there); otherwise the name itself.
+std::string library_device_name(std::string_view device_name);
+
+// After the library closed the device: puts the picture it drew in place of
+// the picture file, through the folder held since the check, as the record
+// writer puts its files (a link, FIFO or device put at the name meanwhile is
+// not written to). Returns true when the picture file holds the plot. For a
+// picture not held, true when the file named has content.
+bool put_picture_in_place(const std::string& file);
 
 // The message when the device did not open although it passed the checks:
 // "ironsift: cannot open the graphics device "<device>"..." with what to do;

@@ -89,7 +89,7 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
       velko::stop_program(velko::kExitNormal);
     case PlotExit::DeviceNotOpened:
       // Going on would ask the update question about lines nobody reviewed.
-      note(device_failure_message(plot.device_name(), display_is_set()));
+      note(device_failure_message(plot_device_name(), display_is_set()));
       velko::stop_program(velko::kExitStopFailure);
   }
 }
@@ -131,7 +131,8 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
   PgplotDevice device;
   device.set_window_title(window_title(state));
   device.set_picture_file(picture_file_name(device_name));
-  AbundancePlot plot(kind, device_name);
+  // A picture file is drawn where the library cannot be led elsewhere.
+  AbundancePlot plot(kind, library_device_name(device_name));
   plot.set_cursor_trace(!velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty());
   plot.set_reports(PlotReports{
       [&device] {
