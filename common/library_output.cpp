@@ -72,20 +72,37 @@ int LibraryOutput::hold(const std::string& name, const std::string& inner_name) 
   std::string pattern = std::string(temporary_root != nullptr && *temporary_root != '\0' ? temporary_root : "/tmp") +
                         "/velko-picture.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return errno;
+  struct ::stat entry {};
+  had_file_ = ::fstatat(folder.get(), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
+  had_id_ = had_file_ ? FileId::of(entry) : FileId{};
   path_ = chain.end;
   base_ = base;
   folder_ = std::move(folder);
   private_folder_ = pattern;
   library_path_ = private_folder_ + "/" + inner_name;
-  register_pending_output(library_path_);  // removed when a signal ends the program
+  library_file_ = UniqueFd(::open(library_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (library_file_.get() < 0) {
+    const int err = errno;
+    drop_private_folder();
+    folder_.reset();
+    return err;
+  }
+  register_pending_output(library_path_);  // removed when the program ends first
   return 0;
 }
 
 int LibraryOutput::put_in_place() noexcept {
   if (!held()) return EBADF;
-  const UniqueFd drawn(::open(library_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  // A library that writes its file when the device closes makes it anew
+  // under the name; one that opened it with the device wrote into the file
+  // made at the check, whose name may be gone by now.
+  UniqueFd drawn(::open(library_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (drawn.get() < 0 && errno == ENOENT) drawn = UniqueFd(::fcntl(library_file_.get(), F_DUPFD_CLOEXEC, 0));
   const auto place = [&]() -> int {
     if (drawn.get() < 0) return errno;
+    struct ::stat drawn_info {};
+    if (::fstat(drawn.get(), &drawn_info) != 0) return errno;
+    if (drawn_info.st_size == 0) return ENODATA;  // nothing drawn: the old file stays
     OutputTarget target;
     target.name = name_;
     target.path = path_;
@@ -94,6 +111,9 @@ int LibraryOutput::put_in_place() noexcept {
     if (target.folder.get() < 0) return errno;
     if (const int err = find_in_held_folder(target)) return err;
     const bool exists = target.kind == TargetKind::Regular;
+    // The file at the name must be the one the check found there, or none.
+    if (!had_file_ && exists) return EEXIST;
+    if (had_file_ && (!exists || target.id != had_id_)) return ELOOP;
     // As the record writer: a file with other hard links stays the same file.
     bool copy = exists && target.info.st_nlink > 1;
     NewContent content;
@@ -144,6 +164,7 @@ int LibraryOutput::put_in_place() noexcept {
 }
 
 void LibraryOutput::drop_private_folder() noexcept {
+  library_file_.reset();
   if (private_folder_.empty()) return;
   ::unlink(library_path_.c_str());
   unregister_pending_output(library_path_);

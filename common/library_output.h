@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "output_target.h"
 #include "unique_fd.h"
 
 namespace velko {
@@ -45,9 +46,9 @@ class LibraryOutput {
   //   Does:    puts what the library wrote in place of the output, through
   //            the held folder (see the head of this file), and removes the
   //            private folder.
-  //   Returns: 0, or the errno of the failure (ENOENT: the library wrote
-  //            nothing; ELOOP: a link was put at the name; EEXIST: another
-  //            file took a new file's name; ENODEV: a FIFO, device or
+  //   Returns: 0, or the errno of the failure (ENODATA: the library wrote
+  //            nothing; ELOOP: a link or another file was put at the name;
+  //            EEXIST: a file took the name that was free at the check; ENODEV: a FIFO, device or
   //            directory is there now); the output is then as it was.
   int put_in_place() noexcept;
 
@@ -58,8 +59,14 @@ class LibraryOutput {
   std::string path_;  // where the name's links led
   std::string base_;  // path's last part, in folder_
   UniqueFd folder_;   // path's folder (O_PATH)
+  bool had_file_ = false;  // a regular file stood at the name at the check
+  FileId had_id_;          // which
   std::string private_folder_;
   std::string library_path_;
+  // The library's file, made at the check: a library that opens its file
+  // when the device opens writes into this file even after the end of the
+  // program has removed its name (as it removes every unfinished output).
+  UniqueFd library_file_;
 };
 
 }  // namespace velko

@@ -191,6 +191,30 @@ TEST(PictureTargets, ThePictureIsPutInPlaceAsTheLineListsAre) {
   }
 }
 
+// Every file device of the library: some write their file when the device
+// closes, others from the moment it opens; each picture reaches its name.
+TEST(PictureTargets, EachFileDeviceWritesItsPictureThroughTheHeldFolder) {
+  struct DeviceCase {
+    const char* device;
+    const char* file;
+    const char* starts_with;
+  };
+  const DeviceCase cases[] = {
+      {"pic.png/png", "pic.png", "\x89PNG"}, {"pic.ps/ps", "pic.ps", "%!PS"},
+      {"pic.pdf/pdf", "pic.pdf", "%PDF"},    {"pic.svg/svg", "pic.svg", "<?xml"},
+      {"/eps", "giza.eps", "%!PS"},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.device);
+    Scratch dir;
+    write_plot_star(dir);
+    const HeldRun run = run_with_a_move_at_the_question(dir, c.device, [] {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(std::string("plot written to ") + c.file), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(dir / c.file).value_or("").rfind(c.starts_with, 0), 0u);
+  }
+}
+
 // Swapped while the update question waits: the folder on the way (its owner
 // moves it and puts a link to a third folder in its place), or the picture's
 // own name (a link to a victim file put there).
