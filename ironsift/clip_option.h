@@ -12,8 +12,9 @@ struct ClipRequest {
   double k = 0.0;
 };
 
-// K as given: a positive finite number; nullopt for anything else ("", "x",
-// "0", "-1", "nan", "2.5x").
+// K as given: digits with at most one decimal point, above 0 ("2.5", "3",
+// ".5"), as the batch's clip column takes it; nullopt for anything else ("",
+// "x", "0", "-1", "+2", "1e-3", "0x10", "nan", "2.5x").
 std::optional<double> parse_clip_factor(std::string_view text);
 
 // Takes "--clip K" or "--clip=K" out of the arguments (the rest move down and

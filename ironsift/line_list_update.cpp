@@ -75,7 +75,8 @@ void write_fe_lines(velko::RecordWriter& observed, velko::RecordWriter& deleted,
       const std::string columns = copied_columns(line.record);
       if (line.use_flag > 0) {
         observed.write_formatted(layout, {line.line_number, std::fabs(line.width), columns});
-      } else {
+      } else if (!line.carried) {
+        // A line carried over rejected is in the log already.
         deleted.write_formatted(layout, {line.line_number, -std::fabs(line.width), columns});
       }
     }
@@ -85,8 +86,24 @@ void write_fe_lines(velko::RecordWriter& observed, velko::RecordWriter& deleted,
 // Puts both files in place together, once both are written out in full: a
 // failure to write or to put either in place (a full disk, a file that cannot
 // be replaced) ends the run with both old files as they were.
+struct UpdateCompanion {
+  velko::RecordWriter* writer = nullptr;
+  std::function<void(velko::RecordWriter&)> fill;
+};
+
+UpdateCompanion& update_companion() {
+  static UpdateCompanion companion;
+  return companion;
+}
+
 void commit_update(velko::RecordWriter& observed, velko::RecordWriter& deleted) {
-  velko::commit_together({&deleted, &observed});
+  UpdateCompanion& companion = update_companion();
+  if (companion.writer == nullptr) {
+    velko::commit_together({&deleted, &observed});
+    return;
+  }
+  if (companion.fill) companion.fill(*companion.writer);
+  velko::commit_together({&deleted, &observed, companion.writer});
 }
 
 // The folder as the messages name it.
@@ -222,6 +239,11 @@ void write_interactive_update(const IronsiftState& state) {
   velko::RecordWriter deleted(deleted_name, texts::kUnitDeleted, velko::RecordWriter::Mode::Append);
   write_fe_lines(observed, deleted, state.fe);
   commit_update(observed, deleted);
+}
+
+void set_update_companion(velko::RecordWriter* writer,
+                          std::function<void(velko::RecordWriter&)> fill) {
+  update_companion() = UpdateCompanion{writer, std::move(fill)};
 }
 
 void check_update_files(const IronsiftState& state) {

@@ -10,10 +10,12 @@
 // IRONSIFT_NO_LOCK is set.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "ironsift_state.h"
+#include "record_writer.h"
 #include "threshold_screening.h"
 #include "wdt_measurements.h"
 
@@ -38,6 +40,12 @@ void write_threshold_update(const IronsiftState& state, const MeasurementTable& 
 // The interactive path's files: <star>.obs rewritten with the Fe-line records
 // of the lines in use, those of the rejected ones appended to <star>.del.
 void write_interactive_update(const IronsiftState& state);
+
+// A further file put in place at the same commit as ".obs" and ".del" (the
+// statistics file of --stats): fill writes its records into writer just before
+// the commit, so that it describes what the update writes. A null writer: none.
+void set_update_companion(velko::RecordWriter* writer,
+                          std::function<void(velko::RecordWriter&)> fill);
 
 // Refuses, before anything is asked, a ".obs" or ".del" name that leads round
 // a loop of links or through a link that cannot be read (the record layer's

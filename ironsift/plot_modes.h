@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "abundance_plot.h"
+#include "carried_rejections.h"
 #include "clip_option.h"
 #include "ironsift_state.h"
 #include "plot_device.h"
@@ -22,7 +23,8 @@ int list_rejected_lines(const FeTables& tables);
 // The title of the plot window: "ironsift <star> <mode>".
 std::string window_title(const IronsiftState& state);
 
-// The statistics lines on standard error, Fe I then Fe II (statistics_line).
+// The statistics lines on standard error, Fe I then Fe II (statistics_line,
+// with the reduced-width slope in the width plot), then the Fe II - Fe I line.
 void report_statistics(const PlotStatistics& statistics);
 
 // One line on standard error for a line whose use flag a click changed:
@@ -37,7 +39,9 @@ std::string flag_change_line(const FeLine& line, const FeSpecies& species,
 void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& state,
                        const PlotFrame& frame);
 
-// Loads the star's Fe line tables from its ".abd", vets the graphics device
+// Loads the star's Fe line tables from its ".abd" (unless --all-lines, the
+// lines an earlier screening's ".obs" left out start rejected:
+// carried_rejections.h), vets the graphics device
 // (picture_device.h), with --clip rejects the outliers (sigma_clip.h, the
 // statistics lines before and after), shows the plot of the run mode
 // (abundance against equivalent width for "w", against excitation potential
@@ -46,6 +50,7 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
 // and no DISPLAY there is no plot, and no failure. The plot and its device
 // live here for the whole run. Does not return: the program ends at the
 // update, at "x", or from the plot.
-[[noreturn]] void run_plot_mode(IronsiftState& state, const ClipRequest& clip = {});
+[[noreturn]] void run_plot_mode(IronsiftState& state, const ClipRequest& clip = {},
+                                const AllLinesRequest& all_lines = {});
 
 }  // namespace ironsift

@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "line_list_update.h"
 #include "record_reader.h"
+#include "screening_record.h"
 #include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
@@ -165,6 +166,7 @@ void run_threshold_mode(const IronsiftState& state) {
   compute_means(table);
   for (;;) {
     const ScreeningResult result = screen_once(state, table);
+    write_rows_at_update([&] { return threshold_rows(state, table, result); });
     threshold_update_question(state, table, result);  // returns only on "r"
   }
 }
