@@ -69,7 +69,9 @@ while read -r args; do
   printf '%s\nHD123,%s,%s,%s,%s,%s,%s,%s,%s\n' "$header" "$model" "$xi" "$abund" "$w1" "$w2" "$code" "$ewmin" "$result" >table.csv
   real=$(real_run_report $args)
   real_status=${real##*status }
-  real_lines=$(sed '$d' <<<"$real")
+  # A run that selects nothing ends with "no line is selected; ... left as it
+  # was", which --check, running nothing, does not repeat: the reasons are compared.
+  real_lines=$(sed -e '$d' -e '/: no line is selected; .* is left as it was$/d' <<<"$real")
   "$batch" --check table.csv >out.txt 2>err.txt
   status=$?
   if [[ $real_status == 0 && -z $real_lines ]]; then
