@@ -11,6 +11,7 @@
 #include "lablen.h"
 #include "list_read.h"
 #include "record_splitter.h"
+#include "program_end.h"
 #include "report.h"
 #include "text_records.h"
 

@@ -14,12 +14,9 @@ namespace ironsift {
 
 namespace {
 
-// The status of a usage error, as for the other mistakes on the command line.
-constexpr int kExitUsageError = 2;
-
 [[noreturn]] void usage_error(const std::string& message) {
   note(message);
-  velko::stop_program(kExitUsageError);
+  velko::stop_program(texts::kExitUsageError);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // "w" and "c" let the user reject lines with the cursor in a plot of abundance
 // against equivalent width or against excitation potential.
 #include "clip_option.h"
+#include "known_options.h"
+#include "messages.h"
 #include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
@@ -17,18 +19,23 @@
 #include "threshold_screening.h"
 #include "usage_text.h"
 
+// Every stop and report on the way unwinds to run_program, which gives the
+// exit status.
 int main(int argc, char** argv) {
-  velko::answer_info_request(argc, argv, "ironsift", ironsift::kUsageText);
-  velko::install_termination_handlers();
-  // "--clip K" is taken out first; the rest are read as without it.
-  const ironsift::ClipRequest clip = ironsift::take_clip_option(argc, argv);
-  velko::set_arguments(argc, argv);
-  // The tables are large and live for the whole run.
-  static ironsift::IronsiftState state;
-  ironsift::start_up(state);
-  ironsift::refuse_clip_outside_plot_modes(clip, state.run_mode);
-  ironsift::check_update_files(state);  // before any question: the outputs can be written
-  if (state.run_mode == 'i') ironsift::run_threshold_mode(state);
-  ironsift::run_plot_mode(state, clip);
-  velko::stop_program(velko::kExitNormal);
+  return velko::run_program([&] {
+    velko::set_program_name("ironsift");
+    velko::answer_info_request(argc, argv, "ironsift", ironsift::kUsageText);
+    velko::install_termination_handlers();
+    // "--clip K" is taken out first; the rest are read as without it.
+    const ironsift::ClipRequest clip = ironsift::take_clip_option(argc, argv);
+    ironsift::refuse_unknown_arguments(argc, argv);  // a usage error, before anything is read
+    velko::set_arguments(argc, argv);
+    // The tables are large and live for the whole run.
+    static ironsift::IronsiftState state;
+    ironsift::start_up(state);
+    ironsift::refuse_clip_outside_plot_modes(clip, state.run_mode);
+    ironsift::check_update_files(state);  // before any question: the outputs can be written
+    if (state.run_mode == 'i') ironsift::run_threshold_mode(state);
+    ironsift::run_plot_mode(state, clip);
+  });
 }

@@ -24,6 +24,9 @@ constexpr int kBackgroundColourIndex = 0;  // drawing in it erases
 // The device that is open, for the end of the process; nullptr when its
 // object is gone (the library's device itself stays open until then).
 PgplotDevice* g_open_device = nullptr;
+// The picture file of the open device whose object is gone: a stop unwinds
+// through the plot's frames before the process ends.
+std::string g_picture_of_gone_device;
 
 // Closes the device when the process ends, however it ends normally (return
 // from main or a stop, which calls exit). The plots keep the device open for
@@ -33,7 +36,7 @@ PgplotDevice* g_open_device = nullptr;
 // off, since closing a window device would otherwise wait for RETURN on
 // standard input, which belongs to the program's own questions.
 void close_device_at_exit() {
-  std::string picture;
+  std::string picture = g_picture_of_gone_device;
   if (g_open_device != nullptr) {
     g_open_device->bring_up_to_date();
     picture = g_open_device->picture_file();
@@ -63,7 +66,12 @@ bool display_is_set() {
 }
 
 PgplotDevice::~PgplotDevice() {
-  if (g_open_device == this) g_open_device = nullptr;
+  if (g_open_device != this) return;
+  // What is visible is drawn now, while the object is there; the library's
+  // device is closed, and the picture named, when the process ends.
+  bring_up_to_date();
+  g_picture_of_gone_device = picture_file();
+  g_open_device = nullptr;
 }
 
 bool PgplotDevice::Element::same_shape(const Element& other) const {

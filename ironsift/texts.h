@@ -70,12 +70,13 @@ inline constexpr std::string_view kAborted = "Aborted and stopted!";
 inline constexpr std::string_view kTryAgainInWindow = "OK, then try again in the graphics window...";
 inline constexpr std::string_view kUpdateFinished = "file update finished !";
 
-// Records of the observed line list and the deletion log. Layout 1 (threshold
-// screening) carries the measurements; a line with more than six goes on with
-// a continuation record of the same ten-column groups.
+// Records of the observed line list and the deletion log. The measured-line
+// record (threshold screening) carries the measurements; a line with more
+// than six goes on with a continuation record of the same ten-column groups.
 inline constexpr std::string_view kMeasuredLineLayout =
     "(I4, F7.1, 1X, A21, 1X, A6, 1X, A7, 2X, A1, I4, 1X, 6(F6.1, 1X, A3))";
-// Layout 2 (interactive rejection): characters 5 to 33 of the ".abd" record.
+// The Fe-line record (interactive rejection): characters 5 to 33 of the
+// ".abd" record.
 inline constexpr std::string_view kAbundanceLineLayout = "(I4, F7.1, 1X, A29)";
 
 // ---- unit numbers shown in the record layer's reports ----------------------
@@ -146,25 +147,42 @@ inline constexpr std::string_view kManualRejectedCountLayout = "('(', I2, ' line
 
 inline constexpr int kUnitStarAbundance = 15;
 
+// ---- standard error: the command line and start-up (say: "ironsift: " first)
+
+// The status of a usage error: an argument ironsift does not know.
+inline constexpr int kExitUsageError = 2;
+// Each followed by the usage (usage_text.h), status kExitUsageError.
+inline constexpr std::string_view kUnknownArgument =
+    "\"{argument}\" after the mode is not an option ironsift knows";
+inline constexpr std::string_view kUnknownOption =
+    "the option \"{argument}\" is not one ironsift knows";
+inline constexpr std::string_view kOptionWithoutArgument = "{argument} needs a value after it";
+// After "Needed 2nd argument ...", before the usage.
+inline constexpr std::string_view kModeIsOneLetter = "the mode is one lower-case letter: i, w or c";
+// A parameter file that exists nowhere: said instead of the end-of-file report
+// of an empty file, status 2; {mod_dir} is kModDirNotSet or kModDirValue.
+inline constexpr std::string_view kParamsNowhere =
+    "params.dat was found neither in the current directory ({folder}) nor in MOD_DIR {mod_dir}";
+inline constexpr std::string_view kModDirNotSet = "(MOD_DIR is not set)";
+inline constexpr std::string_view kModDirValue = "(MOD_DIR={value})";
+// After the " mzx,MLN" record: the line count of the file read.
+inline constexpr std::string_view kLineCountWrong =
+    "{file} holds {count} lines where {needed} are needed";
+inline constexpr std::string_view kLineCountUnreadable =
+    "the line count of {file} (its fifth record) cannot be read; {needed} lines are needed";
+
 // ---- standard error: further lines of a report or stop ---------------------
 
-// After the end-of-file report for a parameter file that exists nowhere:
-// "<start>(MOD_DIR is not set)" or "<start>(MOD_DIR=<value>)".
-inline constexpr std::string_view kParamsNowhereStart =
-    "  params.dat was found neither in the current directory nor in MOD_DIR ";
-inline constexpr std::string_view kModDirNotSet = "(MOD_DIR is not set)";
-// After "R: why not exist ? --> <reference>.abd" when argument 1 held a "/":
-// "<start><argument><middle><star><and><reference><end>".
-inline constexpr std::string_view kSlashNamesStart = "ironsift: the first argument \"";
-inline constexpr std::string_view kSlashNamesMiddle = "\" names the star \"";
-inline constexpr std::string_view kSlashNamesAnd = "\" and the reference star \"";
-inline constexpr std::string_view kSlashNamesEnd =
-    "\" (STAR/REFERENCE, both in the current directory); the \"/\" is not a folder: run "
-    "ironsift in the star's folder.";
-// After the usage question's argument message: the usage (usage_text.h).
-// Mode "i" with no ".wdt" (it is not created), as a warning.
+// After "R: why not exist ? --> <reference>.abd" when argument 1 held a "/".
+inline constexpr std::string_view kSlashNames =
+    "the first argument \"{argument}\" names the star \"{star}\" and the reference star "
+    "\"{reference}\" (STAR/REFERENCE, both in the current directory); the \"/\" is not a "
+    "folder: run ironsift in the star's folder.";
+// Mode "i" with no ".wdt" (it is not created): said, then where it was looked
+// for and the names there; the run stops before the threshold question,
+// status 1, nothing written.
 inline constexpr std::string_view kWidthsMissing =
-    "{file} does not exist: the run goes on with no measured line";
+    "{file} does not exist: there is no measured line to screen; nothing was written";
 // After a missing star or reference file, the first line: where it was looked
 // for, and that names are given without extension.
 inline constexpr std::string_view kStarFileMissing =

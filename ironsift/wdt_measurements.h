@@ -49,12 +49,17 @@ bool is_measurement_record(std::string_view record);
 // match) to the given wavelength; -1 when none does.
 int find_table_line(const IronsiftState& state, double wavelength);
 
-// Reads the file into a fresh table: every measurement record matched to a
-// line goes to that line's slot in file order. A missing file is not created
-// and gives no measurements, with a warning saying so and the star names
-// that are there. More than ten measurements of one line:
-// the extra ones are ignored with a warning naming the line and the file.
-// Reading ends after 99999 records, with a warning when more follow.
+// load_measurements
+//   Reads the file into a fresh table: every measurement record matched to a
+//   line goes to that line's slot in file order. More than ten measurements
+//   of one line: the extra ones are ignored with a warning naming the line and
+//   the file. Reading ends after 99999 records, with a warning when more
+//   follow.
+// Returns: nothing.
+// Ends the program: a missing file (not created) is said with where it was
+//   looked for and the star names that are there, and stops (status 1); a
+//   malformed measurement record ends it with the record layer's report
+//   (status 2).
 void load_measurements(const IronsiftState& state, const std::string& file_name,
                        MeasurementTable& table);
 

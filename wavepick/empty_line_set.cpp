@@ -14,12 +14,6 @@
 namespace wavepick {
 namespace {
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 struct RangeLook {
   std::optional<RangeReason> reason;
   std::string slices;     // "GF0500.10" or "GF0500.10 to GF0510.10"
@@ -28,8 +22,8 @@ struct RangeLook {
 
 RangeLook look_at_range(const RunParameters& parameters) {
   RangeLook look;
-  const std::string w1 = fixed(parameters.w1, 3);
-  const std::string w2 = fixed(parameters.w2, 3);
+  const std::string w1 = velko::decimal_text(parameters.w1, 3);
+  const std::string w2 = velko::decimal_text(parameters.w2, 3);
   if (parameters.w1 > parameters.w2) {
     look.reason = RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}),
                               false};
@@ -91,11 +85,12 @@ void tell_range_reason(const RangeReason& reason) {
 std::string reason_line(const RunParameters& parameters, const RangeLook& look) {
   if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
   return std::string(texts::kNoCandidateLead) +
-         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed(parameters.w1, 3)},
-                                                     {"w2", fixed(parameters.w2, 3)},
-                                                     {"slices", look.slices},
-                                                     {"dir", look.directory},
-                                                     {"code", fixed(parameters.cod, 2)}});
+         velko::fill_text(texts::kNoLineOfSpecies,
+                          {{"w1", velko::decimal_text(parameters.w1, 3)},
+                           {"w2", velko::decimal_text(parameters.w2, 3)},
+                           {"slices", look.slices},
+                           {"dir", look.directory},
+                           {"code", velko::decimal_text(parameters.cod, 2)}});
 }
 
 }  // namespace

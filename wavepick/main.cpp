@@ -8,11 +8,12 @@
 
 #include "file_naming.h"
 #include "line_set.h"
+#include "messages.h"
 #include "model_set.h"
 #include "process_env.h"
 #include "program_end.h"
 #include "program_info.h"
-#include "report_hint.h"
+#include "report.h"
 #include "run_checks.h"
 #include "run_parameters.h"
 #include "texts.h"
@@ -20,7 +21,10 @@
 #include "width_run.h"
 #include "working_dir_lock.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+void run(int argc, char** argv) {
+  velko::set_program_name("wavepick");
   velko::answer_info_request(argc, argv, "wavepick", wavepick::kUsageText);
   velko::install_termination_handlers();
   // "--check" makes the run's checks and nothing else; the eight arguments
@@ -31,7 +35,6 @@ int main(int argc, char** argv) {
     ++argv;
   }
   velko::set_arguments(argc, argv);
-  wavepick::install_report_hints();
   wavepick::require_argument_count(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
   if (check_only) wavepick::check_only(parameters);
@@ -49,10 +52,17 @@ int main(int argc, char** argv) {
   wavepick::warn_missing_slices(parameters);
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
-    const wavepick::ReportHint hint(wavepick::line_list_folder_hint());
+    const velko::ReportNote hint(wavepick::line_list_folder_hint());
     wavepick::select_candidate_lines(parameters);
   }
   wavepick::ensure_model(parameters);
   wavepick::run_width_and_select(parameters);
-  velko::stop_program(velko::kExitNormal);
+}
+
+}  // namespace
+
+// Every stop and report on the way unwinds to run_program, which gives the
+// exit status.
+int main(int argc, char** argv) {
+  return velko::run_program([&] { run(argc, argv); });
 }

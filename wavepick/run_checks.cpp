@@ -24,7 +24,6 @@
 #include "program_end.h"
 #include "record_reader.h"
 #include "report.h"
-#include "report_hint.h"
 #include "text_fill.h"
 #include "texts.h"
 #include "usage_text.h"
@@ -40,12 +39,6 @@ constexpr double kFe2Code = 26.01;
 // (26.1 for 26.01, 25.99 for 26.00).
 constexpr double kLikelyCodeDistance = 0.1 + 1e-9;
 constexpr int kMaxLinksFollowed = 40;
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // The code the user most likely meant, or 0 when the code is Fe I or Fe II or
 // is not near either.
@@ -123,7 +116,8 @@ bool warn_unlikely_code(const RunParameters& parameters) {
   if (likely == 0.0) return false;
   // The code as typed: the decoded value may carry more places than shown.
   const std::string typed(velko::trimmed(velko::argument_text(3)));
-  tell(velko::fill_text(texts::kLikelyCode, {{"code", typed}, {"likely", fixed(likely, 2)}}));
+  tell(velko::fill_text(texts::kLikelyCode,
+                        {{"code", typed}, {"likely", velko::decimal_text(likely, 2)}}));
   return true;
 }
 
@@ -210,8 +204,8 @@ bool warn_missing_slices(const RunParameters& parameters) {
   const std::string slices = velko::fill_text(
       missing.size() == 1 ? texts::kOneSlice : texts::kSeveralSlices, {{"names", names}});
   tell(velko::fill_text(texts::kSlicesMissing, {{"slices", slices},
-                                                {"w1", fixed(parameters.w1, 3)},
-                                                {"w2", fixed(parameters.w2, 3)},
+                                                {"w1", velko::decimal_text(parameters.w1, 3)},
+                                                {"w2", velko::decimal_text(parameters.w2, 3)},
                                                 {"dir", folder}}));
   return true;
 }
@@ -234,7 +228,7 @@ void check_only(const RunParameters& parameters) {
   bool found = warn_unlikely_code(parameters);
   refuse_output_over_inputs(parameters);
   {
-    const ReportHint hint(line_list_folder_hint());
+    const velko::ReportNote hint(line_list_folder_hint());
     range_slices_or_stop(parameters, velko::kExitRecordFailure);
   }
   found = warn_missing_slices(parameters) || found;

@@ -73,7 +73,6 @@ inline constexpr std::string_view kSummarySelected = "('nselect =', I4)";
 inline constexpr std::string_view kSummaryDiscarded = "('ndiscard=', I4)";
 
 // ---- wavepick's own messages (standard error) -----------------------------
-inline constexpr std::string_view kDiagnosticPrefix = "wavepick: ";
 // After a gf file or a model program that could not be found.
 inline constexpr std::string_view kVelkoNotSet =
     "VELKO is not set: it must hold the suite's home directory, the one with kbgfdos/ "
