@@ -12,17 +12,25 @@ struct ClipRequest {
   double k = 0.0;
 };
 
-// K as given: a positive finite number; nullopt for anything else ("", "x",
-// "0", "-1", "nan", "2.5x").
+// parse_clip_factor
+// Returns: K as given: a positive finite number; nullopt for anything else
+//   ("", "x", "0", "-1", "nan", "2.5x").
+// Ends the program: never.
 std::optional<double> parse_clip_factor(std::string_view text);
 
-// Takes "--clip K" or "--clip=K" out of the arguments (the rest move down and
-// argc shrinks), so that the other arguments are read as without it. A missing
-// or bad K, or a second --clip, is a usage error: one line on standard error
-// and status 2, before anything is read or written.
+// take_clip_option
+//   Takes "--clip K" or "--clip=K" out of the arguments (the rest move down
+//   and argc shrinks), so that the other arguments are read as without it.
+// Returns: whether --clip was given, and K.
+// Ends the program: a missing or bad K, or a second --clip, is a usage error:
+//   one line on standard error and status 2, before anything is read or
+//   written.
 ClipRequest take_clip_option(int& argc, char** argv);
 
-// Mode "i" has no plot to clip: "--clip" there is a usage error (status 2).
+// refuse_clip_outside_plot_modes
+// Returns: nothing, in modes "w" and "c" or without --clip.
+// Ends the program: mode "i" has no plot to clip: "--clip" there is a usage
+//   error (status 2).
 void refuse_clip_outside_plot_modes(const ClipRequest& clip, char run_mode);
 
 }  // namespace ironsift

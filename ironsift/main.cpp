@@ -12,6 +12,7 @@
 #include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
+#include "update_question.h"
 #include "plot_modes.h"
 #include "process_env.h"
 #include "program_info.h"
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
     static ironsift::IronsiftState state;
     ironsift::start_up(state);
     ironsift::refuse_clip_outside_plot_modes(clip, state.run_mode);
-    ironsift::check_update_files(state);  // before any question: the outputs can be written
+    // Before any question: the outputs can be written.
+    ironsift::check_update_files(state.run_mode == 'i'
+                                     ? ironsift::threshold_update_files(state)
+                                     : ironsift::interactive_update_files(state.star));
     if (state.run_mode == 'i') ironsift::run_threshold_mode(state);
     ironsift::run_plot_mode(state, clip);
   });

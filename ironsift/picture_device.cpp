@@ -16,7 +16,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
-#include "lablen.h"
+#include "padded_text.h"
 #include "pgplot_device.h"
 #include "process_env.h"
 #include "texts.h"

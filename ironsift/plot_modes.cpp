@@ -11,7 +11,7 @@
 #include "fe_tables.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
 #include "line_list_update.h"
 #include "pgplot_device.h"

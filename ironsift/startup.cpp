@@ -10,7 +10,7 @@
 #include "console.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "record_reader.h"
 #include "star_names.h"

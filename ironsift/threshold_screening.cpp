@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
-#include "line_list_update.h"
+#include "update_question.h"
 #include "record_reader.h"
 #include "text_fill.h"
 #include "texts.h"
@@ -94,7 +94,57 @@ void list_rejected_line(Verdict verdict, const LineTableEntry& entry,
   }
 }
 
+// One measured-line record (accepted: the mean, a blank tag; rejected: minus
+// the mean, the verdict's tag), with every measurement.
+void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entry,
+                         const MeasurementSlot& slot, Verdict verdict) {
+  static const velko::Layout layout(texts::kMeasuredLineLayout);
+  const bool accepted = verdict == Verdict::Accepted;
+  const CopiedPieces pieces = copied_pieces(slot);
+  std::vector<velko::OutValue> values = {
+      entry.line_number,
+      accepted ? slot.mean : -std::fabs(slot.mean),
+      pieces.start,
+      pieces.middle,
+      pieces.tail,
+      tag_of(verdict),
+      std::int32_t{slot.count},
+  };
+  for (int i = 0; i < slot.count; ++i) {
+    const Measurement& measurement = slot.measurements[static_cast<std::size_t>(i)];
+    values.emplace_back(measurement.width);
+    values.emplace_back(std::string_view(measurement.code));
+  }
+  writer.write_formatted(layout, values);
+}
+
 }  // namespace
+
+std::string threshold_list_name(const IronsiftState& state) {
+  std::string name = state.star.trimmed();
+  if (state.reference_abundances.record_count > 0) {
+    name += texts::kListNameJoin;
+    name += state.reference.trimmed();
+  }
+  return name;
+}
+
+UpdateFiles threshold_update_files(const IronsiftState& state) {
+  return {threshold_list_name(state) + std::string(texts::kObservedExtension),
+          state.star.trimmed() + std::string(texts::kDeletedExtension),
+          velko::RecordWriter::Mode::Replace};
+}
+
+void write_measured_line_records(const IronsiftState& state, const MeasurementTable& table,
+                                 const ScreeningResult& result, velko::RecordWriter& observed,
+                                 velko::RecordWriter& deleted) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Verdict verdict = result.verdicts[i];
+    if (verdict == Verdict::NotMeasured) continue;
+    write_measured_line(verdict == Verdict::Accepted ? observed : deleted, state.line_table[i],
+                        table[i], verdict);
+  }
+}
 
 float threshold_from_answer(const std::string& answer) {
   const std::string first = velko::fixed_text(answer, kAnswerLength);
@@ -165,7 +215,11 @@ void run_threshold_mode(const IronsiftState& state) {
   compute_means(table);
   for (;;) {
     const ScreeningResult result = screen_once(state, table);
-    threshold_update_question(state, table, result);  // returns only on "r"
+    update_question(threshold_list_name(state), texts::kKeyPromptThresholdLayout,
+                    threshold_update_files(state),
+                    [&](velko::RecordWriter& observed, velko::RecordWriter& deleted) {
+                      write_measured_line_records(state, table, result, observed, deleted);
+                    });  // returns only on "r"
   }
 }
 

@@ -36,17 +36,25 @@ struct CopiedPieces {
   std::string_view middle;  // characters 22 to 27
   std::string_view tail;    // characters 53 to 59
 };
+
+// copied_pieces
+// Returns: the pieces of the slot's first measurement record.
+// Ends the program: never.
 CopiedPieces copied_pieces(const MeasurementSlot& slot);
 
 // One slot per line-table entry, same index.
 using MeasurementTable = std::array<MeasurementSlot, kLineTableSize>;
 
-// True when characters 2 to 6 of the record are "26.00" or "26.01".
+// is_measurement_record
+// Returns: true when characters 2 to 6 of the record are "26.00" or "26.01".
+// Ends the program: never.
 bool is_measurement_record(std::string_view record);
 
-// Index of the first line-table entry whose wavelength lies closer than 0.02
-// (the single-precision value, so a difference of exactly 0.020 does not
-// match) to the given wavelength; -1 when none does.
+// find_table_line
+// Returns: the index of the first line-table entry whose wavelength lies
+//   closer than 0.02 (the single-precision value, so a difference of exactly
+//   0.020 does not match) to the given wavelength; -1 when none does.
+// Ends the program: never.
 int find_table_line(const IronsiftState& state, double wavelength);
 
 // load_measurements
@@ -63,7 +71,11 @@ int find_table_line(const IronsiftState& state, double wavelength);
 void load_measurements(const IronsiftState& state, const std::string& file_name,
                        MeasurementTable& table);
 
-// Mean of every slot: the widths above 0 averaged, the others left out.
+// compute_means
+//   Sets the mean of every slot: the widths above 0 averaged, the others
+//   left out.
+// Returns: nothing.
+// Ends the program: never.
 void compute_means(MeasurementTable& table);
 
 }  // namespace ironsift

@@ -5,7 +5,7 @@
 
 #include "diagnostics.h"
 #include "directory_keys.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "line_set.h"
 #include "record_reader.h"
 #include "text_fill.h"

@@ -16,7 +16,7 @@
 #include "directory_keys.h"
 #include "empty_line_set.h"
 #include "gf_record.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "line_set.h"
 #include "model_set.h"
 #include "outcome.h"

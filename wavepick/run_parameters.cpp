@@ -5,7 +5,7 @@
 
 #include "console.h"
 #include "layout.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "record_reader.h"
 #include "report.h"

@@ -7,7 +7,7 @@
 
 #include "fuzz_line_table.h"
 #include "fuzz_program.h"
-#include "line_list_update.h"
+#include "update_question.h"
 #include "startup.h"
 #include "texts.h"
 #include "threshold_screening.h"

@@ -1,0 +1,129 @@
+#include "update_question.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "console.h"
+#include "file_lock.h"
+#include "file_naming.h"
+#include "layout.h"
+#include "padded_text.h"
+#include "process_env.h"
+#include "program_end.h"
+#include "text_fill.h"
+#include "texts.h"
+#include "values.h"
+#include "warnings.h"
+
+namespace ironsift {
+namespace {
+
+// The folder as the messages name it.
+std::string folder_name(const std::string& dir) {
+  return dir == "." ? std::string(texts::kCurrentDirectory) : dir;
+}
+
+// True when the user accepts updating without the lock (IRONSIFT_NO_LOCK set,
+// not blank and not 0).
+bool unlocked_update_accepted() {
+  const std::string value(velko::trimmed(velko::environment_text(texts::kNoLockVariable)));
+  return !value.empty() && value != "0";
+}
+
+// A lock that cannot be taken ends the run before anything is written, with
+// status 1, unless the user accepts the risk; then a warning says so.
+void lock_not_taken(const std::string& dir, int err) {
+  const std::string folder = folder_name(dir) + " (" + std::strerror(err) + ")";
+  if (unlocked_update_accepted()) {
+    warn(folder + std::string(texts::kUpdateUnlockedEnd));
+    return;
+  }
+  note(std::string(texts::kUpdateLockFailedStart) + folder + std::string(texts::kUpdateLockFailedEnd));
+  velko::stop_program(velko::kExitStopFailure);
+}
+
+// Locks held for the update of one star's files, so that runs updating the
+// same files at the same time take turns: the second reads the deletion log
+// only after the first has put its own in place, and both runs' rejected lines
+// end in it. The lock is on the directories that hold the files (followed
+// through links, so that a log shared by links is locked where it lies):
+// unlike the files, which are replaced, a directory stays the same while
+// other runs wait for it. Locks are taken in one order, so that two runs
+// never wait for each other. A folder that does not exist has nothing to
+// lock; the writers report it.
+class UpdateLocks {
+ public:
+  explicit UpdateLocks(std::initializer_list<std::string> file_names) {
+    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> directories;
+    for (const std::string& name : file_names) {
+      const std::string dir = velko::directory_of(velko::resolved_target(name));
+      struct stat info {};
+      if (::stat(dir.c_str(), &info) == 0) directories.push_back({{info.st_dev, info.st_ino}, dir});
+      else if (errno != ENOENT && errno != ENOTDIR) lock_not_taken(dir, errno);
+    }
+    std::sort(directories.begin(), directories.end());
+    directories.erase(std::unique(directories.begin(), directories.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      directories.end());
+    for (const auto& [id, dir] : directories) {
+      velko::FileLock lock = velko::FileLock::lock_path(dir, false, [](const std::string& path) {
+        note(std::string(texts::kUpdateWaitingStart) + folder_name(path));
+      });
+      if (!lock.held()) lock_not_taken(dir, lock.error());
+      locks_.push_back(std::move(lock));
+    }
+  }
+
+ private:
+  std::vector<velko::FileLock> locks_;
+};
+
+}  // namespace
+
+char ask_update_key(std::string_view list_name, std::string_view prompt_layout) {
+  const std::string question = std::string(texts::kUpdateQuestionStart) + std::string(list_name) +
+                               std::string(texts::kUpdateQuestionEnd);
+  velko::console::write_list({question});
+  const velko::Layout prompt(prompt_layout);
+  for (;;) {
+    velko::console::write_formatted(prompt, {});
+    const char key = velko::console::read_key();  // at end of input: stops, nothing written
+    if (key == 'x' || key == 'g' || key == 'r') return key;
+  }
+}
+
+void check_update_files(const UpdateFiles& files) {
+  velko::refuse_broken_link_chains(
+      {{files.observed, texts::kUnitObserved}, {files.deleted, texts::kUnitDeleted}});
+}
+
+void update_question(std::string_view list_name, std::string_view prompt_layout,
+                     const UpdateFiles& files, const UpdateRecords& write_records) {
+  switch (ask_update_key(list_name, prompt_layout)) {
+    case 'x':
+      velko::console::write_list({texts::kAborted});
+      velko::stop_program(velko::kExitNormal);
+    case 'g': {
+      const UpdateLocks locks({files.observed, files.deleted});
+      velko::RecordWriter observed(files.observed, texts::kUnitObserved,
+                                   velko::RecordWriter::Mode::Replace);
+      velko::RecordWriter deleted(files.deleted, texts::kUnitDeleted, files.deleted_mode);
+      write_records(observed, deleted);
+      // Both in place together, once both are written out in full: a failure
+      // to write or to put either in place (a full disk, a file that cannot be
+      // replaced) ends the run with both old files as they were.
+      velko::commit_together({&deleted, &observed});
+      velko::console::write_list({texts::kUpdateFinished});
+      velko::stop_program(velko::kExitNormal);
+    }
+    default:
+      return;  // 'r': back to the mode
+  }
+}
+
+}  // namespace ironsift
