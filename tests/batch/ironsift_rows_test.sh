@@ -42,15 +42,8 @@ print(",".join(out))
 EOF
 }
 
-# Faults in an ironsift table: the text, the message.
+# Faults only the stars folder shows (the reader's own are in table_test.py).
 rejected=(
-  "$header\nHD123,,x,,\n" 'table.csv: row 2: column mode is "x": use i (with a threshold), w or c (with a clip or none)'
-  "$header\nHD123,,w,120,\n" 'table.csv: row 2: column threshold is for mode i only; leave it empty in mode w'
-  "$header\nHD123,,i,,2.5\n" 'table.csv: row 2: column clip is for modes w and c only; leave it empty in mode i'
-  "$header\nHD123,,i,lots,\n" 'table.csv: row 2: column threshold is "lots": write a number above 0 (digits and a decimal point)'
-  "$header\nHD123,,c,,-1\n" 'table.csv: row 2: column clip is "-1": write a number above 0 (digits and a decimal point)'
-  "$header\nHD123,,i,120,\nHD123,,i,100,\n" 'table.csv: row 3: star HD123 with mode i is already row 2: each row needs its own result'
-  "$header\nsummary.csv,,i,120,\n" 'table.csv: row 2: star "summary.csv" is the name of a file the batch keeps for itself (batch-run.done, joblog.tsv, stderr.txt, summary.csv)'
   "$header\nHD999,,i,120,\n" "table.csv: row 2: $work/stars/HD999.wdt does not exist (--stars $work/stars)"
   "$header\nHD123,SUN2,w,,\n" "table.csv: row 2: $work/stars/SUN2.abd does not exist (--stars $work/stars)"
 )

@@ -1,0 +1,148 @@
+"""A row of the table, its columns, and the kind of table it belongs to (which program its rows
+run and how). The kinds themselves live in wavepick_rows and ironsift_rows."""
+
+from __future__ import annotations
+
+import dataclasses
+import functools
+import os
+
+from .base import DECIMAL_COMMA, LOG_SUFFIX, Settings
+
+@dataclasses.dataclass
+class Row:
+    """One data row of the table: its line in the file, its values by column."""
+
+    kind: "Kind"
+    line: int      # the row's line number (the header is row 1 when it is the first line)
+    number: int    # 1 for the first data row (--task N)
+    values: dict[str, str]
+
+    @property
+    def star(self) -> str:
+        return self.values["star"]
+
+    @functools.cached_property
+    def name(self) -> str:
+        """The row's name in its star's folders: the result, or the ironsift run's base name."""
+        return self.kind.name_of(self)
+
+    @functools.cached_property
+    def key(self) -> str:
+        return f"{self.star}/{self.name}"
+
+    # The names hold no "/" (the name rule), so the paths are joined by hand: this is done
+    # for every row of every batch.
+    def run_dir(self, settings: Settings) -> str:
+        return f"{settings.runs}/{self.star}/{self.name}"
+
+    def results_dir(self, settings: Settings) -> str:
+        return f"{settings.results}/{self.star}"
+
+    def log_path(self, settings: Settings) -> str:
+        return os.path.join(self.results_dir(settings), self.name + LOG_SUFFIX)
+
+    def where(self) -> str:
+        return f"row {self.line} (star {self.star}, {self.name})"
+
+
+@dataclasses.dataclass
+class Column:
+    name: str
+    number: bool = False      # a number column
+    may_be_empty: bool = False
+    is_name: bool = False     # becomes a file or directory name
+
+
+class Kind:
+    """What a table of one program holds and how one of its rows is run."""
+
+    label = ""
+    columns: tuple[Column, ...] = ()
+
+    def settle(self, settings: Settings, options, velko: str) -> None:
+        """Fills in the settings this kind's rows need (programs, folders, VELKO), every path
+        absolute; Refusal when one is missing."""
+        raise NotImplementedError
+
+    def duplicate(self, row: Row) -> str:
+        """What makes two rows the same run, said of this row."""
+        raise NotImplementedError
+
+    def warning(self, row: Row, stderr_text: str, log: str) -> str:
+        """The message that tells a warning of a row that succeeded, or ""."""
+        return ""
+
+    def after_batch(self, table, settings: Settings) -> None:
+        """What the batch writes of this kind's table once its rows have run."""
+
+    def column_list(self) -> str:
+        return ",".join(c.name for c in self.columns)
+
+    def name_of(self, row: Row) -> str:
+        raise NotImplementedError
+
+    def row_faults(self, row: Row) -> list[str]:
+        """Faults the batch itself finds in a row (its names and modes)."""
+        return []
+
+    def program_check(self, row: Row, settings: Settings) -> list[str]:
+        """The program's own judgement of the row: report lines, empty when accepted."""
+        return []
+
+    def inputs(self, row: Row, settings: Settings) -> list[str]:
+        """Every file the row's run reads, as the stamp lists it."""
+        return []
+
+    def prepare(self, row: Row, settings: Settings, run_dir: str) -> str | None:
+        """Puts the row's input files into its run directory; a failure's text or None."""
+        return None
+
+    def invocation(self, row: Row, settings: Settings) -> tuple[list[str], bytes, dict]:
+        """The command, what it reads on standard input, extra environment."""
+        raise NotImplementedError
+
+    def outputs(self, row: Row, run_dir: str) -> tuple[list[tuple[str, str]], str | None]:
+        """(file in the run directory, name in RESULTS/STAR) of the results; a failure's text."""
+        raise NotImplementedError
+
+    def report(self, row: Row, log_text: str, stderr_text: str) -> tuple[str, dict]:
+        """The line that tells a done row, and what the stamp keeps of its output."""
+        raise NotImplementedError
+
+    def failure_cause(self, stderr_text: str, log_text: str) -> str:
+        """The line that says why a run failed: the first one on standard error."""
+        return first_line(stderr_text) or last_line(log_text)
+
+    def stamp_text(self, row: Row, settings: Settings) -> dict:
+        command, stdin, env = self.invocation(row, settings)
+        return {"command": command[1:], "program": command[0], "stdin": stdin.decode(),
+                "env": env, "VELKO": settings.velko, "results": row.results_dir(settings)}
+
+
+def number_faults(row: Row, columns) -> list[str]:
+    """A decimal comma is a table written in another locale: refused before any program sees it."""
+    faults = []
+    for column in columns:
+        value = row.values[column.name]
+        if column.number and "," in value and DECIMAL_COMMA.match(value):
+            faults.append(f'column {column.name} is "{value}": write the number with a decimal point')
+    return faults
+
+
+def says_something(line: str) -> bool:
+    """A line with a letter or a digit: rules such as "=====" say nothing."""
+    return any(c.isalnum() for c in line)
+
+
+def first_line(text: str) -> str:
+    for line in text.splitlines():
+        if says_something(line):
+            return line.strip()
+    return ""
+
+
+def last_line(text: str) -> str:
+    lines = [line.strip() for line in text.splitlines() if says_something(line)]
+    return lines[-1] if lines else ""
+
