@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program_end.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -15,7 +16,7 @@ namespace ironsift {
 namespace {
 
 [[noreturn]] void usage_error(const std::string& message) {
-  note(message);
+  say(message);
   velko::stop_program(texts::kExitUsageError);
 }
 
@@ -55,8 +56,7 @@ ClipRequest take_clip_option(int& argc, char** argv) {
     if (clip.given) usage_error(std::string(texts::kClipTwice));
     const std::optional<double> k = parse_clip_factor(*value);
     if (!k) {
-      usage_error(std::string(texts::kClipBadStart) + std::string(*value) +
-                  std::string(texts::kClipBadEnd));
+      usage_error(velko::fill_text(texts::kClipBad, {{"value", *value}}));
     }
     clip.given = true;
     clip.k = *k;

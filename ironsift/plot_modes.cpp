@@ -18,6 +18,7 @@
 #include "picture_device.h"
 #include "process_env.h"
 #include "sigma_clip.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -100,9 +101,8 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
   if (!frame_is_finite(frame)) {
     // Values near the limit of 32-bit reals give an infinite limit, which the
     // graphics library cannot draw in.
-    velko::console::write_list({std::string(texts::kFrameTooLargeStart) +
-                                star_abundance_file_name(state) +
-                                std::string(texts::kFrameTooLargeEnd)});
+    velko::console::write_list(
+        {velko::fill_text(texts::kFrameTooLarge, {{"file", star_abundance_file_name(state)}})});
     velko::stop_program(velko::kExitStopFailure);
   }
   const PlotKind kind = state.run_mode == 'c' ? PlotKind::Excitation : PlotKind::Width;

@@ -59,9 +59,7 @@ inline constexpr std::string_view kTagNoWidth = "-";
 
 // ---- the update question ---------------------------------------------------
 
-// "May I update " + list name + ".obs ?"
-inline constexpr std::string_view kUpdateQuestionStart = "May I update ";
-inline constexpr std::string_view kUpdateQuestionEnd = ".obs ?";
+inline constexpr std::string_view kUpdateQuestion = "May I update {list}.obs ?";
 inline constexpr std::string_view kKeyPromptThresholdLayout =
     "('go->\"g\", retry other ewcrt ->\"r\", stop-> \"x\"')";
 inline constexpr std::string_view kKeyPromptInteractiveLayout =
@@ -94,31 +92,31 @@ inline constexpr int kUnitDeleted = 14;
 
 // ---- standard error: the update's lock on its folders ----------------------
 
-// A second run that reaches its update while another run makes its own:
-// "<start><folder>", the folder "the current directory" for ".".
-inline constexpr std::string_view kUpdateWaitingStart =
-    "ironsift: waiting for another run to finish its update in ";
+// A second run that reaches its update while another run makes its own; the
+// folder is "the current directory" for ".".
+inline constexpr std::string_view kUpdateWaiting =
+    "waiting for another run to finish its update in {folder}";
 inline constexpr std::string_view kCurrentDirectory = "the current directory";
 // The lock cannot be taken (ENOLCK on a network file system, a folder that
-// may not be read): "<start><folder> (<system reason>)<end>", status 1.
-inline constexpr std::string_view kUpdateLockFailedStart = "ironsift: cannot lock ";
-inline constexpr std::string_view kUpdateLockFailedEnd =
-    " for the update: another run updating the same files at the same time could lose its "
-    "rejected lines. Nothing was changed. To update without the lock, at your own risk, set "
-    "IRONSIFT_NO_LOCK=1.";
-// The same with IRONSIFT_NO_LOCK set, as a warning: "<folder> (<reason>)<end>".
-inline constexpr std::string_view kUpdateUnlockedEnd =
-    " cannot be locked for the update; updating without the lock as IRONSIFT_NO_LOCK is set "
-    "(another run updating the same files at the same time could lose its rejected lines)";
+// may not be read), status 1.
+inline constexpr std::string_view kUpdateLockFailed =
+    "cannot lock {folder} ({reason}) for the update: another run updating the same files at the "
+    "same time could lose its rejected lines. Nothing was changed. To update without the lock, at "
+    "your own risk, set IRONSIFT_NO_LOCK=1.";
+// The same with IRONSIFT_NO_LOCK set, as a warning.
+inline constexpr std::string_view kUpdateUnlocked =
+    "{folder} ({reason}) cannot be locked for the update; updating without the lock as "
+    "IRONSIFT_NO_LOCK is set (another run updating the same files at the same time could lose "
+    "its rejected lines)";
 inline constexpr const char* kNoLockVariable = "IRONSIFT_NO_LOCK";
 
 // ---- plot modes "w" and "c" ------------------------------------------------
 
 // Followed directly by the star's ".abd" file name.
 inline constexpr std::string_view kStarAbundanceMissing = "H: why not exist ? --> ";
-// "<start><file name><end>" when the star's ".abd" cannot be plotted.
-inline constexpr std::string_view kNoFeLinesStart = "No Fe I (26.00) or Fe II (26.01) line in ";
-inline constexpr std::string_view kNoFeLinesEnd = ": nothing to plot.";
+// When the star's ".abd" cannot be plotted.
+inline constexpr std::string_view kNoFeLines =
+    "No Fe I (26.00) or Fe II (26.01) line in {file}: nothing to plot.";
 inline constexpr std::string_view kTooManyFe1 =
     "More Fe I (26.00) lines in {file} than the {capacity} that the Fe I table holds.";
 inline constexpr std::string_view kTooManyFe2 =
@@ -126,8 +124,8 @@ inline constexpr std::string_view kTooManyFe2 =
 inline constexpr std::string_view kTooManyRecords =
     "More than {limit} records in {file}: the lines after the {limit}th would be lost from the "
     "line list.";
-inline constexpr std::string_view kFrameTooLargeStart = "Widths or abundances in ";
-inline constexpr std::string_view kFrameTooLargeEnd = " are too large to plot.";
+inline constexpr std::string_view kFrameTooLarge =
+    "Widths or abundances in {file} are too large to plot.";
 
 // Plot labels; "\fr" selects the roman font.
 inline constexpr std::string_view kWidthAxisLabel = "\\frEquivalent width (mA)";
@@ -301,16 +299,15 @@ inline constexpr std::string_view kLegendBand = "mean \\(2233) 2\\gs";
 
 // --clip K: the option, and the usage errors (status 2).
 inline constexpr std::string_view kClipOption = "--clip";
+// Said (led by "ironsift: ") as usage errors, status kExitUsageError.
 inline constexpr std::string_view kClipMissing =
-    "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
+    "--clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
     "from the mean are rejected. See ironsift --help.";
-// "<start><value><end>".
-inline constexpr std::string_view kClipBadStart = "ironsift: --clip \"";
-inline constexpr std::string_view kClipBadEnd =
-    "\": K must be a positive number (e.g. --clip 2.5). See ironsift --help.";
+inline constexpr std::string_view kClipBad =
+    "--clip \"{value}\": K must be a positive number (e.g. --clip 2.5). See ironsift --help.";
 inline constexpr std::string_view kClipTwice =
-    "ironsift: --clip is given more than once. See ironsift --help.";
+    "--clip is given more than once. See ironsift --help.";
 inline constexpr std::string_view kClipModeI =
-    "ironsift: --clip works in modes w and c only. See ironsift --help.";
+    "--clip works in modes w and c only. See ironsift --help.";
 
 }  // namespace ironsift::texts

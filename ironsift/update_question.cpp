@@ -38,12 +38,13 @@ bool unlocked_update_accepted() {
 // A lock that cannot be taken ends the run before anything is written, with
 // status 1, unless the user accepts the risk; then a warning says so.
 void lock_not_taken(const std::string& dir, int err) {
-  const std::string folder = folder_name(dir) + " (" + std::strerror(err) + ")";
+  const std::string folder = folder_name(dir);
+  const std::string reason = std::strerror(err);
   if (unlocked_update_accepted()) {
-    warn(folder + std::string(texts::kUpdateUnlockedEnd));
+    warn(velko::fill_text(texts::kUpdateUnlocked, {{"folder", folder}, {"reason", reason}}));
     return;
   }
-  note(std::string(texts::kUpdateLockFailedStart) + folder + std::string(texts::kUpdateLockFailedEnd));
+  say(velko::fill_text(texts::kUpdateLockFailed, {{"folder", folder}, {"reason", reason}}));
   velko::stop_program(velko::kExitStopFailure);
 }
 
@@ -72,7 +73,7 @@ class UpdateLocks {
                       directories.end());
     for (const auto& [id, dir] : directories) {
       velko::FileLock lock = velko::FileLock::lock_path(dir, false, [](const std::string& path) {
-        note(std::string(texts::kUpdateWaitingStart) + folder_name(path));
+        say(velko::fill_text(texts::kUpdateWaiting, {{"folder", folder_name(path)}}));
       });
       if (!lock.held()) lock_not_taken(dir, lock.error());
       locks_.push_back(std::move(lock));
@@ -86,8 +87,7 @@ class UpdateLocks {
 }  // namespace
 
 char ask_update_key(std::string_view list_name, std::string_view prompt_layout) {
-  const std::string question = std::string(texts::kUpdateQuestionStart) + std::string(list_name) +
-                               std::string(texts::kUpdateQuestionEnd);
+  const std::string question = velko::fill_text(texts::kUpdateQuestion, {{"list", list_name}});
   velko::console::write_list({question});
   const velko::Layout prompt(prompt_layout);
   for (;;) {

@@ -19,6 +19,7 @@
 #include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
+#include "messages.h"
 #include "record_reader.h"
 #include "startup.h"
 
@@ -30,6 +31,7 @@ void add_line(ironsift::FeLineTable<Capacity>& table, const ironsift::FeLine& li
 }
 
 void ask(char** argv) {
+  velko::set_program_name("ironsift");  // it says what ironsift would
   velko::install_termination_handlers();
   static ironsift::IronsiftState state;
   ironsift::split_names(argv[1], state);
