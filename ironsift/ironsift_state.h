@@ -29,6 +29,7 @@ struct LineTableEntry {
   std::int32_t line_number = 0;
   double wavelength = 0.0;  // ångström
 };
+using LineTable = std::array<LineTableEntry, kLineTableSize>;
 
 // A name of 40 characters, blank-padded, with the positions (from 1) of its
 // first and last non-blank character as first_last_nonblank gives them.
@@ -138,7 +139,7 @@ struct PlotFrame {
 };
 
 struct IronsiftState {
-  std::array<LineTableEntry, kLineTableSize> line_table{};
+  LineTable line_table{};
   FixedName star;
   FixedName reference;  // all blanks when no "/" in argument 1
   char run_mode = ' ';  // 'i', 'w' or 'c'

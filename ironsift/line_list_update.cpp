@@ -32,11 +32,11 @@ void write_fe_line_records(const FeTables& tables, velko::RecordWriter& observed
   }
 }
 
-void interactive_update_question(const IronsiftState& state) {
-  update_question(state.star.trimmed(), texts::kKeyPromptInteractiveLayout,
-                  interactive_update_files(state.star),
-                  [&state](velko::RecordWriter& observed, velko::RecordWriter& deleted) {
-                    write_fe_line_records(state.fe, observed, deleted);
+void interactive_update_question(const FixedName& star, const FeTables& fe) {
+  update_question(star.trimmed(), texts::kKeyPromptInteractiveLayout,
+                  interactive_update_files(star),
+                  [&fe](velko::RecordWriter& observed, velko::RecordWriter& deleted) {
+                    write_fe_line_records(fe, observed, deleted);
                   });
   velko::console::write_list({texts::kTryAgainInWindow});
 }

@@ -27,6 +27,6 @@ void write_fe_line_records(const FeTables& tables, velko::RecordWriter& observed
 // Returns: only on "r", after writing "OK, then try again in the graphics
 //   window...".
 // Ends the program: as update_question ("g": the Fe-line records written).
-void interactive_update_question(const IronsiftState& state);
+void interactive_update_question(const FixedName& star, const FeTables& fe);
 
 }  // namespace ironsift

@@ -142,7 +142,7 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
     if (picture) show_plot_or_stop(plot, device, state, frame);
     list_rejected_lines(state.fe);
     // Returns only on "r": the plot is shown again with the flags as they are.
-    interactive_update_question(state);
+    interactive_update_question(state.star, state.fe);
   }
 }
 

@@ -193,17 +193,18 @@ Verdict judge_line(const MeasurementSlot& slot, std::int32_t line_number, float 
   return Verdict::Accepted;
 }
 
-ScreeningResult screen_once(const IronsiftState& state, const MeasurementTable& table) {
+ScreeningResult screen_once(const LineTable& line_table, const ReferenceAbundances& reference,
+                            const MeasurementTable& table) {
   const float threshold = ask_threshold();
   velko::console::write_list({texts::kRejectedHeading});
   ScreeningResult result;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const Verdict verdict = judge_line(table[i], state.line_table[i].line_number, threshold,
-                                       state.reference_abundances);
+    const Verdict verdict =
+        judge_line(table[i], line_table[i].line_number, threshold, reference);
     result.verdicts[i] = verdict;
     if (verdict == Verdict::NotMeasured || verdict == Verdict::Accepted) continue;
     ++result.rejected;
-    list_rejected_line(verdict, state.line_table[i], table[i]);
+    list_rejected_line(verdict, line_table[i], table[i]);
   }
   if (result.rejected == 0) velko::console::write_list({texts::kNothingRejected});
   return result;
@@ -211,10 +212,12 @@ ScreeningResult screen_once(const IronsiftState& state, const MeasurementTable& 
 
 void run_threshold_mode(const IronsiftState& state) {
   static MeasurementTable table;  // 330 slots of ten 80-character records: kept off the stack
-  load_measurements(state, state.star.trimmed() + std::string(texts::kWidthsExtension), table);
+  load_measurements(state.line_table, state.star,
+                    state.star.trimmed() + std::string(texts::kWidthsExtension), table);
   compute_means(table);
   for (;;) {
-    const ScreeningResult result = screen_once(state, table);
+    const ScreeningResult result =
+        screen_once(state.line_table, state.reference_abundances, table);
     update_question(threshold_list_name(state), texts::kKeyPromptThresholdLayout,
                     threshold_update_files(state),
                     [&](velko::RecordWriter& observed, velko::RecordWriter& deleted) {

@@ -66,7 +66,8 @@ Verdict judge_line(const MeasurementSlot& slot, std::int32_t line_number, float 
 // Returns: the verdicts.
 // Ends the program: with the record layer's report when the console cannot be
 //   read or written (end of input is an empty answer).
-ScreeningResult screen_once(const IronsiftState& state, const MeasurementTable& table);
+ScreeningResult screen_once(const LineTable& line_table, const ReferenceAbundances& reference,
+                            const MeasurementTable& table);
 
 // threshold_list_name
 // Returns: the name of the observed line list of the threshold path: the

@@ -55,7 +55,7 @@ bool is_measurement_record(std::string_view record);
 //   closer than 0.02 (the single-precision value, so a difference of exactly
 //   0.020 does not match) to the given wavelength; -1 when none does.
 // Ends the program: never.
-int find_table_line(const IronsiftState& state, double wavelength);
+int find_table_line(const LineTable& line_table, double wavelength);
 
 // load_measurements
 //   Reads the file into a fresh table: every measurement record matched to a
@@ -68,8 +68,8 @@ int find_table_line(const IronsiftState& state, double wavelength);
 //   looked for and the star names that are there, and stops (status 1); a
 //   malformed measurement record ends it with the record layer's report
 //   (status 2).
-void load_measurements(const IronsiftState& state, const std::string& file_name,
-                       MeasurementTable& table);
+void load_measurements(const LineTable& line_table, const FixedName& star,
+                       const std::string& file_name, MeasurementTable& table);
 
 // compute_means
 //   Sets the mean of every slot: the widths above 0 averaged, the others

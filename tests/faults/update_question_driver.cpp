@@ -55,7 +55,7 @@ void ask(char** argv) {
   }
   reader.close();
   for (;;) {
-    ironsift::interactive_update_question(state);
+    ironsift::interactive_update_question(state.star, state.fe);
     velko::console::write_record("(plot)");
   }
 }

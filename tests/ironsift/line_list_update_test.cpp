@@ -52,7 +52,7 @@ InProcessRun ask_until_the_end(const std::string& dir, const std::set<std::int32
   const auto state = fe_lines_of(dir, rejected);
   return run_in_process(dir, keys, [&] {
     for (;;) {
-      ironsift::interactive_update_question(*state);
+      ironsift::interactive_update_question(state->star, state->fe);
       velko::console::write_record("(plot)");
     }
   });
