@@ -104,7 +104,7 @@ void refuse_reference_with_slash(const IronsiftState& state) {
   // The observed list is named after both names; with a "/" in it the list
   // would lie in a folder named after the star, which the update cannot make
   // after the user has chosen the lines.
-  note(velko::fill_text(
+  say(velko::fill_text(
       texts::kReferenceWithSlash,
       {{"reference", reference},
        {"list", state.star.trimmed() + std::string(texts::kListNameJoin) + reference +

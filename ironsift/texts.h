@@ -184,32 +184,32 @@ inline constexpr std::string_view kWidthsMissing =
 // After a missing star or reference file, the first line: where it was looked
 // for, and that names are given without extension.
 inline constexpr std::string_view kStarFileMissing =
-    "ironsift: {file} was looked for in {folder} and is not there; the star name is given "
+    "{file} was looked for in {folder} and is not there; the star name is given "
     "without extension (STAR for STAR.abd and STAR.wdt)";
 inline constexpr std::string_view kStarFileWithExtension =
-    "ironsift: {file} was looked for in {folder} and is not there; give the star name without "
+    "{file} was looked for in {folder} and is not there; give the star name without "
     "extension: {stem}";
 // The second line: the names that do exist, closest spellings first.
 inline constexpr std::string_view kStarNamesHere =
-    "ironsift: star names with a {ext} file in this folder, closest first: {names}";
+    "star names with a {ext} file in this folder, closest first: {names}";
 inline constexpr std::string_view kNoStarNamesHere =
-    "ironsift: no {ext} file in this folder: run ironsift in the folder that holds the star's "
+    "no {ext} file in this folder: run ironsift in the folder that holds the star's "
     "files";
 inline constexpr std::size_t kStarNamesShown = 8;
 // A reference name holding "/", refused before anything is read or asked.
 inline constexpr std::string_view kReferenceWithSlash =
-    "ironsift: the reference name \"{reference}\" holds a \"/\": the line list would be named "
+    "the reference name \"{reference}\" holds a \"/\": the line list would be named "
     "{list}, which cannot be made in this folder; run ironsift in the folder that holds "
     "{reference_file} with the reference's bare name, or link it here (ln -s {reference_file} .)";
 // How a threshold answer that is not plainly a number was read.
 inline constexpr std::string_view kAnswerNotNumber =
-    "ironsift: \"{answer}\" is not a number: no threshold; type the threshold in mA, e.g. 120, "
+    "\"{answer}\" is not a number: no threshold; type the threshold in mA, e.g. 120, "
     "or just Enter for none";
 inline constexpr std::string_view kAnswerPartlyRead =
-    "ironsift: \"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
+    "\"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
     "120";
 inline constexpr std::string_view kAnswerNotPositive =
-    "ironsift: \"{answer}\" is 0 or below: no threshold";
+    "\"{answer}\" is 0 or below: no threshold";
 // A star ".abd" with more than the records read, none of the rest an Fe line,
 // as a warning.
 inline constexpr std::string_view kAbundanceRestNotRead =

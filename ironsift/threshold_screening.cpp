@@ -59,7 +59,7 @@ float ask_threshold() {
     velko::console::write_formatted(layout, {threshold});
   }
   const std::string how = how_answer_was_read(answer);
-  if (!how.empty()) note(how);
+  if (!how.empty()) say(how);
   return threshold;
 }
 
