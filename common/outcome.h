@@ -3,7 +3,8 @@
 //
 // Every read ends done, at end of file, or in error. The caller says which of
 // these it handles (Handled); any other outcome ends the program with the
-// record layer's report (report.h) and exit status kExitRecordFailure.
+// record layer's report (io_fatal in program_end.h) and exit status
+// kExitRecordFailure.
 #pragma once
 
 #include <string_view>
