@@ -17,7 +17,7 @@ namespace {
 
 [[noreturn]] void usage_error(const std::string& message) {
   say(message);
-  velko::stop_program(texts::kExitUsageError);
+  velko::stop_program(velko::kExitUsageError);
 }
 
 }  // namespace

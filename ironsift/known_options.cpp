@@ -14,7 +14,7 @@ namespace {
 [[noreturn]] void refuse(std::string_view message_text, std::string_view argument) {
   velko::say(velko::fill_text(message_text, {{"argument", argument}}));
   velko::note(kUsageText);
-  velko::stop_program(texts::kExitUsageError);
+  velko::stop_program(velko::kExitUsageError);
 }
 
 }  // namespace

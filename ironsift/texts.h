@@ -147,9 +147,7 @@ inline constexpr int kUnitStarAbundance = 15;
 
 // ---- standard error: the command line and start-up (say: "ironsift: " first)
 
-// The status of a usage error: an argument ironsift does not know.
-inline constexpr int kExitUsageError = 2;
-// Each followed by the usage (usage_text.h), status kExitUsageError.
+// Each followed by the usage (usage_text.h), status velko::kExitUsageError.
 inline constexpr std::string_view kUnknownArgument =
     "\"{argument}\" after the mode is not an option ironsift knows";
 inline constexpr std::string_view kUnknownOption =
@@ -299,7 +297,7 @@ inline constexpr std::string_view kLegendBand = "mean \\(2233) 2\\gs";
 
 // --clip K: the option, and the usage errors (status 2).
 inline constexpr std::string_view kClipOption = "--clip";
-// Said (led by "ironsift: ") as usage errors, status kExitUsageError.
+// Said (led by "ironsift: ") as usage errors, status velko::kExitUsageError.
 inline constexpr std::string_view kClipMissing =
     "--clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
     "from the mean are rejected. See ironsift --help.";
