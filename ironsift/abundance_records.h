@@ -27,7 +27,7 @@ struct AbundanceRecord {
   bool comment = false;           // first character "#": values not decoded
   std::int32_t line_number = 0;   // value 1
   float species = 0.0f;           // value 2: 26.00 Fe I, 26.01 Fe II
-  float unused3 = 0.0f;           // value 3
+  float wavelength = 0.0f;        // value 3, ångström
   float excitation = 0.0f;        // value 4, eV
   float unused5 = 0.0f;           // value 5
   float width = 0.0f;             // value 6, mÅ

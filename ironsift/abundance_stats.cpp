@@ -36,39 +36,111 @@ bool mean_and_sigma(const FeTables& tables, float& mean, float& sigma) {
   return true;
 }
 
-SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::* x_of) {
-  SpeciesStatistics s;
-  double sum_a = 0.0;
-  double sum_x = 0.0;
+namespace {
+
+// The sums of a least-squares line through (x, a) pairs about their means.
+struct LineSums {
+  int n = 0;
+  double x_mean = 0.0, a_mean = 0.0;
+  double saa = 0.0, sxx = 0.0, sxy = 0.0;
+};
+
+template <class XOf>
+LineSums line_sums(const ConstFeTableView& table, XOf x_of) {
+  LineSums s;
+  double sum_a = 0.0, sum_x = 0.0;
   for (const FeLine& line : table.lines) {
     if (line.use_flag <= 0) continue;
     ++s.n;
     sum_a += static_cast<double>(line.abundance);
-    sum_x += static_cast<double>(line.*x_of);
+    sum_x += x_of(line);
   }
   if (s.n == 0) return s;
-  s.mean = sum_a / s.n;
+  s.a_mean = sum_a / s.n;
   s.x_mean = sum_x / s.n;
-  double saa = 0.0, sxx = 0.0, sxy = 0.0;
   for (const FeLine& line : table.lines) {
     if (line.use_flag <= 0) continue;
-    const double da = static_cast<double>(line.abundance) - s.mean;
-    const double dx = static_cast<double>(line.*x_of) - s.x_mean;
-    saa += da * da;
-    sxx += dx * dx;
-    sxy += dx * da;
+    const double da = static_cast<double>(line.abundance) - s.a_mean;
+    const double dx = x_of(line) - s.x_mean;
+    s.saa += da * da;
+    s.sxx += dx * dx;
+    s.sxy += dx * da;
   }
-  s.sigma = std::sqrt(saa / s.n);
-  if (s.n < 2 || !(sxx > 0.0)) return s;
-  s.slope = sxy / sxx;
-  s.has_slope = std::isfinite(s.slope);
-  if (!s.has_slope || s.n < 3) return s;
+  return s;
+}
+
+SlopeFit fit_slope(const LineSums& s) {
+  SlopeFit fit;
+  if (s.n < 2 || !(s.sxx > 0.0)) return fit;
+  fit.slope = s.sxy / s.sxx;
+  fit.has_slope = std::isfinite(fit.slope);
+  if (!fit.has_slope || s.n < 3) return fit;
   // Residual sum of squares of the fit, saa - slope * sxy, never below 0 by
   // rounding.
-  const double residuals = std::fmax(saa - s.slope * sxy, 0.0);
-  s.slope_error = std::sqrt(residuals / (s.n - 2) / sxx);
-  s.has_slope_error = std::isfinite(s.slope_error);
+  const double residuals = std::fmax(s.saa - fit.slope * s.sxy, 0.0);
+  fit.error = std::sqrt(residuals / (s.n - 2) / s.sxx);
+  fit.has_error = std::isfinite(fit.error);
+  if (fit.has_error && fit.error > 0.0) {
+    fit.t = fit.slope / fit.error;
+    fit.has_t = std::isfinite(fit.t);
+  }
+  return fit;
+}
+
+// log10(W / lambda) with W turned from mA into angstrom; NaN without a width
+// or a wavelength above 0.
+double reduced_width(const FeLine& line) {
+  if (!(line.width > 0.0f) || !(line.wavelength > 0.0f)) return std::nan("");
+  return std::log10(static_cast<double>(line.width) * 1.0e-3 /
+                    static_cast<double>(line.wavelength));
+}
+
+}  // namespace
+
+SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::* x_of) {
+  SpeciesStatistics s;
+  const LineSums sums =
+      line_sums(table, [x_of](const FeLine& line) { return static_cast<double>(line.*x_of); });
+  s.n = sums.n;
+  if (s.n == 0) return s;
+  s.mean = sums.a_mean;
+  s.x_mean = sums.x_mean;
+  s.sigma = std::sqrt(sums.saa / s.n);
+  const SlopeFit fit = fit_slope(sums);
+  s.has_slope = fit.has_slope;
+  s.slope = fit.slope;
+  s.has_slope_error = fit.has_error;
+  s.slope_error = fit.error;
+  s.has_slope_t = fit.has_t;
+  s.slope_t = fit.t;
+  bool widths_usable = true;
+  for (const FeLine& line : table.lines) {
+    if (line.use_flag > 0 && !std::isfinite(reduced_width(line))) widths_usable = false;
+  }
+  if (widths_usable) s.reduced_width = fit_slope(line_sums(table, reduced_width));
   return s;
+}
+
+IonisationBalance ionisation_balance(const SpeciesStatistics& fe1, const SpeciesStatistics& fe2) {
+  IonisationBalance balance;
+  if (fe1.n < 1 || fe2.n < 1) return balance;
+  balance.difference = fe2.mean - fe1.mean;
+  balance.has_difference = true;
+  if (fe1.n < 2 || fe2.n < 2) return balance;
+  balance.error = std::sqrt(fe1.sigma * fe1.sigma / fe1.n + fe2.sigma * fe2.sigma / fe2.n);
+  balance.has_error = std::isfinite(balance.error);
+  return balance;
+}
+
+std::string balance_line(const IonisationBalance& balance) {
+  std::string line = "Fe II - Fe I: ";
+  if (!balance.has_difference) return line + "none";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f +- ", balance.difference);
+  line += text;
+  if (!balance.has_error) return line + "none";
+  std::snprintf(text, sizeof text, "%.3f", balance.error);
+  return line + text;
 }
 
 std::string slope_text(const SpeciesStatistics& stats, std::string_view plus_minus,
@@ -89,14 +161,38 @@ std::string slope_text(const SpeciesStatistics& stats, std::string_view plus_min
   return slope;
 }
 
+namespace {
+
+std::string t_text(bool has_t, double t) {
+  if (!has_t) return "t none";
+  char text[64];
+  std::snprintf(text, sizeof text, "t %.2f", t);
+  return text;
+}
+
+}  // namespace
+
 std::string statistics_line(std::string_view species_name, const SpeciesStatistics& stats,
-                            std::string_view x_unit) {
+                            std::string_view x_unit, bool with_reduced_width) {
   std::string line(species_name);
   if (stats.n == 0) return line + ": n 0, mean none, sigma none, slope none";
   char text[160];
   std::snprintf(text, sizeof text, ": n %d, mean %.3f, sigma %.3f, slope ", stats.n, stats.mean,
                 stats.sigma);
-  return line + text + slope_text(stats, " +- ", x_unit);
+  line += text + slope_text(stats, " +- ", x_unit) + ", " + t_text(stats.has_slope_t, stats.slope_t);
+  if (!with_reduced_width) return line;
+  const SlopeFit& rw = stats.reduced_width;
+  line += ", reduced-width slope ";
+  if (!rw.has_slope) return line + "none";
+  std::snprintf(text, sizeof text, "%#.3g +- ", rw.slope);
+  line += text;
+  if (rw.has_error) {
+    std::snprintf(text, sizeof text, "%#.3g", rw.error);
+    line += text;
+  } else {
+    line += "none";
+  }
+  return line + ", " + t_text(rw.has_t, rw.t);
 }
 
 }  // namespace ironsift

@@ -1,6 +1,5 @@
 #include "clip_option.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,10 +22,22 @@ namespace {
 }  // namespace
 
 std::optional<double> parse_clip_factor(std::string_view text) {
-  // strtod would pass over leading blanks; the number must be all there is.
-  if (text.empty() || text.size() > 64 || std::isspace(static_cast<unsigned char>(text.front()))) {
-    return std::nullopt;
+  // The rule of the batch's clip column: digits with at most one decimal
+  // point, at least one digit, nothing else (no sign, exponent, blank, hex or
+  // "inf"), so that a K the batch refuses is refused here too.
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  int digits = 0;
+  int points = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return std::nullopt;
+    }
   }
+  if (digits == 0 || points > 1) return std::nullopt;
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;

@@ -12,25 +12,18 @@ struct ClipRequest {
   double k = 0.0;
 };
 
-// parse_clip_factor
-// Returns: K as given: a positive finite number; nullopt for anything else
-//   ("", "x", "0", "-1", "nan", "2.5x").
-// Ends the program: never.
+// K as given: digits with at most one decimal point, above 0 ("2.5", "3",
+// ".5"), as the batch's clip column takes it; nullopt for anything else ("",
+// "x", "0", "-1", "+2", "1e-3", "0x10", "nan", "2.5x").
 std::optional<double> parse_clip_factor(std::string_view text);
 
-// take_clip_option
-//   Takes "--clip K" or "--clip=K" out of the arguments (the rest move down
-//   and argc shrinks), so that the other arguments are read as without it.
-// Returns: whether --clip was given, and K.
-// Ends the program: a missing or bad K, or a second --clip, is a usage error:
-//   one line on standard error and status 2, before anything is read or
-//   written.
+// Takes "--clip K" or "--clip=K" out of the arguments (the rest move down and
+// argc shrinks), so that the other arguments are read as without it. A missing
+// or bad K, or a second --clip, is a usage error: one line on standard error
+// and status 2, before anything is read or written.
 ClipRequest take_clip_option(int& argc, char** argv);
 
-// refuse_clip_outside_plot_modes
-// Returns: nothing, in modes "w" and "c" or without --clip.
-// Ends the program: mode "i" has no plot to clip: "--clip" there is a usage
-//   error (status 2).
+// Mode "i" has no plot to clip: "--clip" there is a usage error (status 2).
 void refuse_clip_outside_plot_modes(const ClipRequest& clip, char run_mode);
 
 }  // namespace ironsift

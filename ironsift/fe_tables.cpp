@@ -96,6 +96,7 @@ FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables,
     FeLine& line = table->slots[static_cast<std::size_t>(table->count)];
     ++table->count;
     line.line_number = record.line_number;
+    line.wavelength = record.wavelength;
     line.excitation = record.excitation;
     line.width = record.width;
     line.abundance = abundance_of(record, table->species);

@@ -66,10 +66,14 @@ struct ReferenceAbundances {
 // One Fe line of the star's ".abd".
 struct FeLine {
   std::int32_t line_number = 0;
+  float wavelength = 0.0f;  // ångström, value 3
   float excitation = 0.0f;  // eV, value 4
   float width = 0.0f;       // mÅ, value 6
   float abundance = 0.0f;   // value 7 (Fe I) or 8 (Fe II)
   std::int32_t use_flag = 0;  // > 0 in use; <= 0 rejected
+  // Started rejected: an earlier screening of this ".abd" left it out of the
+  // star's ".obs" (and logged it in ".del" then).
+  bool carried = false;
   std::string record;       // the record as read, 80 characters
 };
 

@@ -25,7 +25,8 @@ void write_fe_line_records(const FeTables& tables, velko::RecordWriter& observed
       const std::string columns = copied_columns(line.record);
       if (line.use_flag > 0) {
         observed.write_formatted(layout, {line.line_number, std::fabs(line.width), columns});
-      } else {
+      } else if (!line.carried) {
+        // A line carried over rejected is in the log already.
         deleted.write_formatted(layout, {line.line_number, -std::fabs(line.width), columns});
       }
     }

@@ -15,7 +15,8 @@ UpdateFiles interactive_update_files(const FixedName& star);
 
 // write_fe_line_records
 //   One Fe-line record per Fe line, Fe I first: those in use (the width) to
-//   observed, the rejected ones (minus the width) to deleted.
+//   observed, the rejected ones (minus the width) to deleted, except those
+//   carried over rejected from an earlier screening (in the log already).
 // Returns: nothing.
 // Ends the program: as RecordWriter's writes (a full disk: the record layer's
 //   report, status 2, the old files as they were).

@@ -3,10 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "abundance_plot.h"
 #include "abundance_records.h"
+#include "carried_rejections.h"
 #include "console.h"
 #include "fe_tables.h"
 #include "outcome.h"
@@ -17,6 +19,7 @@
 #include "pgplot_device.h"
 #include "picture_device.h"
 #include "process_env.h"
+#include "screening_record.h"
 #include "sigma_clip.h"
 #include "text_fill.h"
 #include "texts.h"
@@ -57,8 +60,10 @@ std::string window_title(const IronsiftState& state) {
 void report_statistics(const PlotStatistics& statistics) {
   const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
   for (std::size_t t = 0; t < species.size(); ++t) {
-    note(statistics_line(species[t]->name, statistics.species[t], statistics.x_unit));
+    note(statistics_line(species[t]->name, statistics.species[t], statistics.x_unit,
+                         statistics.x_unit == "mA"));
   }
+  note(balance_line(ionisation_balance(statistics.species[0], statistics.species[1])));
 }
 
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,
@@ -95,8 +100,11 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
   }
 }
 
-void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
+void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
+                   const AllLinesRequest& all_lines) {
   const RangeTrackers ranges = load_star_fe_tables(state);
+  // The lines an earlier screening of this ".abd" left out start rejected.
+  if (!all_lines.given) carry_earlier_rejections(state);
   const PlotFrame frame = plot_frame(ranges, state.run_mode);
   if (!frame_is_finite(frame)) {
     // Values near the limit of 32-bit reals give an infinite limit, which the
@@ -118,12 +126,28 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip) {
       velko::stop_program(velko::kExitStopFailure);
     }
   }
-  const auto report_change = [&state](const FeLine& line, const FeSpecies& species) {
+  PlotScreeningRecord record(state, kind,
+                            clip.given ? std::optional<double>(clip.k) : std::nullopt);
+  write_rows_at_update([&record] { return record.rows(); });
+  const auto report_change = [&state, &record](const FeLine& line, const FeSpecies& species) {
+    record.clicked(line);
     note(flag_change_line(line, species, state));
   };
   if (clip.given) {
     report_statistics(plot_statistics(kind, state.fe));
-    sigma_clip(state.fe, clip.k, report_change);
+    sigma_clip(state.fe, clip.k, kind == PlotKind::Width ? &FeLine::width : &FeLine::excitation,
+               ClipReports{
+                   [&state, &record](const FeLine& line, const ClipRejection& rejection) {
+                     record.clipped(line, rejection);
+                     note(flag_change_line(line, *rejection.species, state) +
+                          clip_rejection_suffix(rejection));
+                   },
+                   [](const FeSpecies& species, int in_use) {
+                     note(not_clipped_line(species, in_use));
+                   },
+                   [](const FeSpecies& species, int round, int in_use) {
+                     warn(too_few_left_text(species, round, in_use));
+                   }});
     report_statistics(plot_statistics(kind, state.fe));
   }
   // The plot of the run mode and its device, kept from one showing to the

@@ -89,6 +89,7 @@ inline constexpr int kUnitReference = 11;
 inline constexpr int kUnitWidths = 12;
 inline constexpr int kUnitObserved = 13;
 inline constexpr int kUnitDeleted = 14;
+inline constexpr int kUnitStats = 16;  // the statistics file of --stats
 
 // ---- standard error: the update's lock on its folders ----------------------
 
@@ -302,10 +303,27 @@ inline constexpr std::string_view kClipMissing =
     "--clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
     "from the mean are rejected. See ironsift --help.";
 inline constexpr std::string_view kClipBad =
-    "--clip \"{value}\": K must be a positive number (e.g. --clip 2.5). See ironsift --help.";
+    "--clip \"{value}\": K must be a positive number in digits and a decimal point (e.g. --clip "
+    "2.5). See ironsift --help.";
 inline constexpr std::string_view kClipTwice =
     "--clip is given more than once. See ironsift --help.";
 inline constexpr std::string_view kClipModeI =
     "--clip works in modes w and c only. See ironsift --help.";
+
+// --all-lines: start from every line of the ".abd", and the usage errors
+// (status 2).
+inline constexpr std::string_view kAllLinesOption = "--all-lines";
+inline constexpr std::string_view kAllLinesTwice =
+    "ironsift: --all-lines is given more than once. See ironsift --help.";
+inline constexpr std::string_view kAllLinesModeI =
+    "ironsift: --all-lines works in modes w and c only. See ironsift --help.";
+
+// --stats FILE: the option, and the usage errors (status 2).
+inline constexpr std::string_view kStatsOption = "--stats";
+inline constexpr std::string_view kStatsMissing =
+    "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
+    "--help.";
+inline constexpr std::string_view kStatsTwice =
+    "ironsift: --stats is given more than once. See ironsift --help.";
 
 }  // namespace ironsift::texts

@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "update_question.h"
 #include "record_reader.h"
+#include "screening_record.h"
 #include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
@@ -218,6 +219,7 @@ void run_threshold_mode(const IronsiftState& state) {
   for (;;) {
     const ScreeningResult result =
         screen_once(state.line_table, state.reference_abundances, table);
+    write_rows_at_update([&] { return threshold_rows(state, table, result); });
     update_question(threshold_list_name(state), texts::kKeyPromptThresholdLayout,
                     threshold_update_files(state),
                     [&](velko::RecordWriter& observed, velko::RecordWriter& deleted) {

@@ -84,7 +84,23 @@ class UpdateLocks {
   std::vector<velko::FileLock> locks_;
 };
 
+// The further file of set_update_companion.
+struct UpdateCompanion {
+  velko::RecordWriter* writer = nullptr;
+  std::function<void(velko::RecordWriter&)> fill;
+};
+
+UpdateCompanion& update_companion() {
+  static UpdateCompanion companion;
+  return companion;
+}
+
 }  // namespace
+
+void set_update_companion(velko::RecordWriter* writer,
+                          std::function<void(velko::RecordWriter&)> fill) {
+  update_companion() = UpdateCompanion{writer, std::move(fill)};
+}
 
 char ask_update_key(std::string_view list_name, std::string_view prompt_layout) {
   const std::string question = velko::fill_text(texts::kUpdateQuestion, {{"list", list_name}});
@@ -117,7 +133,13 @@ void update_question(std::string_view list_name, std::string_view prompt_layout,
       // Both in place together, once both are written out in full: a failure
       // to write or to put either in place (a full disk, a file that cannot be
       // replaced) ends the run with both old files as they were.
-      velko::commit_together({&deleted, &observed});
+      UpdateCompanion& companion = update_companion();
+      if (companion.writer == nullptr) {
+        velko::commit_together({&deleted, &observed});
+      } else {
+        if (companion.fill) companion.fill(*companion.writer);
+        velko::commit_together({&deleted, &observed, companion.writer});
+      }
       velko::console::write_list({texts::kUpdateFinished});
       velko::stop_program(velko::kExitNormal);
     }

@@ -49,12 +49,22 @@ char ask_update_key(std::string_view list_name, std::string_view prompt_layout);
 // Ends the program: with the record layer's report (status 2) otherwise.
 void check_update_files(const UpdateFiles& files);
 
+// set_update_companion
+//   A further file put in place at the same commit as ".obs" and ".del" (the
+//   statistics file of --stats): fill writes its records into writer just
+//   before the commit, so that it describes what the update writes. A null
+//   writer: none.
+// Returns: nothing.
+// Ends the program: never.
+void set_update_companion(velko::RecordWriter* writer,
+                          std::function<void(velko::RecordWriter&)> fill);
+
 // update_question
 //   Puts the update question about list_name with the mode's prompt.
 // Returns: only on "r".
 // Ends the program: on "x" after "Aborted and stopted!" (status 0, nothing
 //   touched); on "g" after writing both files with write_records and putting
-//   them in place together, then "file update finished !" (status 0). A lock
+//   them (and the companion, if any) in place together, then "file update finished !" (status 0). A lock
 //   that cannot be taken stops (status 1, nothing written); a file that cannot
 //   be written or put in place ends with the record layer's report (status 2,
 //   both old files as they were); and as ask_update_key.

@@ -7,7 +7,8 @@ namespace ironsift {
 
 inline constexpr std::string_view kUsageText =
     R"(Usage: ironsift STAR[/REFERENCE] MODE
-       ironsift STAR[/REFERENCE] w|c --clip K
+       ironsift STAR[/REFERENCE] i --stats FILE
+       ironsift STAR[/REFERENCE] w|c [--clip K] [--all-lines] [--stats FILE]
        ironsift --help | --version
 
 Screens the Fe I and Fe II lines of STAR and rewrites its observed line list.
@@ -23,9 +24,15 @@ the directory in MOD_DIR. After the answer "g" the kept lines go to STAR.obs
 Plots open the PGPLOT device in PGPLOT_DEV, or the X window /xw.
 In the plot: left button rejects, middle button restores, a click outside
 the frame leaves, the middle button outside quits without writing.
+In modes w and c the lines that a newer STAR.obs of an earlier screening left
+out start rejected (and are not logged again).
 --clip K  (modes w, c) first rejects, round after round, every line farther
-          than K sigma from the mean, then plots and asks as usual; without
-          PGPLOT_DEV and DISPLAY there is no plot. A bad K: status 2.
+          than K robust scales from its own species' centre (Fe I and Fe II
+          apart), then plots and asks as usual; without PGPLOT_DEV and DISPLAY
+          there is no plot. K: digits and a decimal point. A bad K: status 2.
+--all-lines  (modes w, c) starts from every line of STAR.abd in use.
+--stats FILE  writes the run's statistics and rejections to FILE (CSV) with
+          the update.
 Exit status: 0 normal end or the user's stop, 1 a stop for a failure,
 2 a file that could not be opened, read or written.
 See ironsift(1).

@@ -7,10 +7,10 @@
 #include <variant>
 
 #include "console.h"
-#include "directory_keys.h"
 #include "field_decode.h"
 #include "field_edit.h"
 #include "formatted_io.h"
+#include "gf_slices.h"
 #include "gf_record_scan.h"
 #include "outcome.h"
 #include "program_end.h"
@@ -24,38 +24,6 @@
 
 namespace wavepick {
 namespace {
-
-// The upper bound of the last file, above any wavelength.
-constexpr double kLastFileBound = 1.0e99;
-
-std::array<GfFile, kGfFileCount> build_gf_file_table() {
-  std::array<GfFile, kGfFileCount> table;
-  char name[16];
-  for (int k = 1; k <= kGfFileCount - 1; ++k) {
-    // 10 nm slices up to 1000 nm, then 100 nm slices up to 9900 nm.
-    const int bound = k <= 100 ? 10 * k : 1000 + 100 * (k - 100);
-    std::snprintf(name, sizeof name, "GF%04d.10", bound);
-    table[static_cast<std::size_t>(k - 1)].name = name;
-  }
-  table[kGfFileCount - 1].name = "GFEND.10 ";
-  // The bounds are the numbers written in the names.
-  const velko::Layout bound_layout(texts::kGfBoundLayout);
-  for (int k = 0; k < kGfFileCount - 1; ++k) {
-    GfFile& file = table[static_cast<std::size_t>(k)];
-    velko::read_formatted_text(file.name, bound_layout, {&file.upper_bound_nm},
-                               velko::Handled::Nothing);
-  }
-  table[kGfFileCount - 1].upper_bound_nm = kLastFileBound;
-  return table;
-}
-
-double lower_bound_of(int index) {
-  return index == 0 ? 0.0 : gf_file_table()[static_cast<std::size_t>(index - 1)].upper_bound_nm;
-}
-
-double upper_bound_of(int index) {
-  return gf_file_table()[static_cast<std::size_t>(index)].upper_bound_nm;
-}
 
 bool wavelength_in_range(double wavelength_nm, double lambda1_nm, double lambda2_nm) {
   return lambda1_nm <= wavelength_nm && wavelength_nm <= lambda2_nm;
@@ -103,30 +71,7 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
   return true;
 }
 
-bool slice_holds(int index, double lambda_nm) {
-  return lower_bound_of(index) <= lambda_nm && lambda_nm <= upper_bound_of(index);
-}
-
 }  // namespace
-
-const std::array<GfFile, kGfFileCount>& gf_file_table() {
-  static const std::array<GfFile, kGfFileCount> table = build_gf_file_table();
-  return table;
-}
-
-int first_gf_file(double lambda1_nm) {
-  for (int k = 0; k < kGfFileCount; ++k) {
-    if (slice_holds(k, lambda1_nm)) return k;
-  }
-  return -1;
-}
-
-int last_gf_file(double lambda2_nm) {
-  for (int k = kGfFileCount - 1; k >= 0; --k) {
-    if (slice_holds(k, lambda2_nm)) return k;
-  }
-  return -1;
-}
 
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what,
                               double cod) {
@@ -299,8 +244,7 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
 }
 
 void select_candidate_lines(const RunParameters& parameters) {
-  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
-  const auto& files = gf_file_table();
+  const std::string directory = line_list_directory();
   velko::RecordWriter lines(texts::kLinesFile, texts::kUnitLinesFile);
 
   const double lambda1 = parameters.w1 / 10.0;
@@ -309,8 +253,7 @@ void select_candidate_lines(const RunParameters& parameters) {
 
   const LineWanted wanted{lambda1, lambda2, parameters.cod};
   for (int k = first; k <= last; ++k) {
-    const std::string path =
-        directory + "/" + std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));
+    const std::string path = gf_slice_path(directory, k);
     velko::RecordReader gf = velko::RecordReader::open_file(path, texts::kUnitGfFile, false);
     const GfFileResult result = select_gf_lines(
         gf, wanted, GfScanWay::Fast, [&](std::string_view record) { lines.write_record(record); });

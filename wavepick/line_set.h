@@ -10,28 +10,15 @@
 #include <string_view>
 
 #include "gf_record.h"
+#include "gf_slices.h"
 #include "record_reader.h"
 #include "run_parameters.h"
 
 namespace wavepick {
 
-inline constexpr int kGfFileCount = 190;
 inline constexpr long kMaxRecordsPerGfFile = 1'000'000;
 // Electron-volts per cm^-1 (the single-precision value of 1.23981E-4, widened).
 inline constexpr double kEvPerWavenumber = static_cast<double>(1.23981E-4f);
-
-struct GfFile {
-  std::string name;           // 9 characters, e.g. "GF0510.10" or "GFEND.10 "
-  double upper_bound_nm = 0;  // the lower bound is the previous file's upper bound
-};
-
-// The 190 gf files in wavelength order, their bounds read from their names.
-const std::array<GfFile, kGfFileCount>& gf_file_table();
-
-// The files (0-based, first and last) whose slices hold the range ends; -1
-// when no slice holds that end (a negative wavelength).
-int first_gf_file(double lambda1_nm);
-int last_gf_file(double lambda2_nm);
 
 // The fields of one line record of a gf file.
 struct GfLine {

@@ -4,13 +4,16 @@
 //
 //   wavepick w1 w2 cod fnmodel xi abund ewmin fnoutput
 //   wavepick --check w1 w2 cod fnmodel xi abund ewmin fnoutput
+#include <optional>
 #include <string_view>
 
 #include "file_naming.h"
+#include "padded_text.h"
 #include "line_set.h"
 #include "messages.h"
 #include "model_set.h"
 #include "process_env.h"
+#include "record_writer.h"
 #include "program_end.h"
 #include "program_info.h"
 #include "report.h"
@@ -36,8 +39,9 @@ void run(int argc, char** argv) {
   }
   velko::set_arguments(argc, argv);
   wavepick::require_argument_count(argc);
+  const bool extra_arguments = wavepick::warn_extra_arguments(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
-  if (check_only) wavepick::check_only(parameters);
+  if (check_only) wavepick::check_only(parameters, extra_arguments);
   wavepick::echo_run_parameters(parameters);
   // Before width runs: every output name leads to a file that can be written.
   velko::refuse_broken_link_chains(
@@ -48,7 +52,15 @@ void run(int argc, char** argv) {
   // Held to the end: every stage works with fixed file names in this directory.
   wavepick::lock_working_directory();
   wavepick::warn_unlikely_code(parameters);
+  wavepick::warn_unlikely_values(parameters);
   wavepick::refuse_output_over_inputs(parameters);
+  // The result file is found and its folder held from here on, right after
+  // the check above: a folder on its path swapped for a link while the run
+  // works (into the line list, say) does not redirect the selection.
+  std::optional<velko::RecordWriter> result_file;
+  if (!velko::trimmed(parameters.fnoutput).empty()) {
+    result_file.emplace(parameters.fnoutput, wavepick::texts::kUnitResultFile);
+  }
   wavepick::warn_missing_slices(parameters);
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
@@ -56,7 +68,7 @@ void run(int argc, char** argv) {
     wavepick::select_candidate_lines(parameters);
   }
   wavepick::ensure_model(parameters);
-  wavepick::run_width_and_select(parameters);
+  wavepick::run_width_and_select(parameters, result_file ? &*result_file : nullptr);
 }
 
 }  // namespace

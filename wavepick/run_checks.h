@@ -15,6 +15,17 @@ inline constexpr int kRunArguments = 8;
 // program's name, as main receives it).
 void require_argument_count(int argc);
 
+// More than eight arguments: a warning that quotes the ones after the
+// eighth, which the run ignores. True when the warning was given.
+bool warn_extra_arguments(int argc);
+
+// ABUND below 3 (a [Fe/H] rather than log eps(Fe)), XI above 10 (m/s rather
+// than km/s), EWMIN above 0 and below 0.5 (angstrom rather than mA; 0 keeps
+// every line): a hint on standard
+// error for each; the run goes on with the values as given. True when a hint
+// was given.
+bool warn_unlikely_values(const RunParameters& parameters);
+
 // A species code near Fe I or Fe II that is neither (26.1, 25.99, 2601): a
 // warning with the likely code; the run goes on with the code as given.
 // True when the warning was given.
@@ -48,6 +59,7 @@ std::string line_list_folder_hint();
 // selects nothing, in the order a run meets them; writes what a run would
 // write on the console and standard error for them, and ends the program:
 // status 0 when nothing was found, else 2.
-[[noreturn]] void check_only(const RunParameters& parameters);
+// found_before: a warning was already given (extra arguments).
+[[noreturn]] void check_only(const RunParameters& parameters, bool found_before);
 
 }  // namespace wavepick

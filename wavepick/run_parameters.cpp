@@ -15,26 +15,11 @@
 namespace wavepick {
 namespace {
 
-// What each numeric argument holds, for the further line of a report on it.
-struct ArgumentMeaning {
-  int position;
-  std::string_view name;
-  std::string_view meaning;
-};
-constexpr std::array<ArgumentMeaning, 6> kNumericArguments = {{
-    {1, "W1", "the lower end of the range in \u00c5"},
-    {2, "W2", "the upper end of the range in \u00c5"},
-    {3, "CODE", "the species code (26.00 Fe I, 26.01 Fe II)"},
-    {5, "XI", "the microturbulence in km/s"},
-    {6, "ABUND", "the abundance"},
-    {7, "EWMIN", "the smallest equivalent width that selects a line, in m\u00c5"},
-}};
-
 // The further lines of a report on argument k: what it holds, and the order
 // of the arguments (a report on argument 3 for a model name means the
 // arguments were given in another order).
 std::string argument_hint(int k) {
-  for (const ArgumentMeaning& a : kNumericArguments) {
+  for (const texts::ArgumentMeaning& a : texts::kNumericArguments) {
     if (a.position == k) {
       return velko::fill_text(texts::kArgumentNamed, {{"position", std::to_string(k)},
                                                       {"name", std::string(a.name)},

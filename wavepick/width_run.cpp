@@ -163,19 +163,30 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
   return nselect;
 }
 
-void run_width_and_select(const RunParameters& parameters) {
+void run_width_and_select(const RunParameters& parameters, velko::RecordWriter* result_file) {
   // A blank name (argument 4 or 8 not given) names no file: say so rather
   // than open a file without a name.
   if (velko::trimmed(parameters.fnmodel).empty()) {
     fail(texts::kNoModelNamed);
   }
-  if (velko::trimmed(parameters.fnoutput).empty()) {
+  if (velko::trimmed(parameters.fnoutput).empty() || result_file == nullptr) {
     fail(texts::kNoOutputNamed);
   }
 
   const std::vector<std::string> lines = read_line_table();
-  if (lines.empty()) explain_empty_line_set(parameters);
   const std::vector<std::string> model = read_model_table(parameters.fnmodel);
+  if (lines.empty()) {
+    // No candidate line: a range or a code that selects nothing from the
+    // list, most likely a mistake (a range in nm, a mistyped code). "width"
+    // would have nothing to compute, and an empty result would replace a
+    // good selection of the same name: say why, keep OUTPUT, and end with a
+    // status of its own so that scripts do not take it for a selection.
+    explain_empty_line_set(parameters);
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
+    write_summary(0, 0);
+    velko::stop_program(kExitNoCandidateLine);
+  }
   write_file(texts::kWidthInputFile, texts::kUnitWidthInput,
              width_input_records(parameters, lines, model));
   write_file(texts::kWidthFileList, texts::kUnitWidthFileList,
@@ -197,7 +208,7 @@ void run_width_and_select(const RunParameters& parameters) {
   // left by an earlier run is never taken for this run's selection.
   velko::RecordReader results = velko::RecordReader::open_file(
       texts::kWidthResultFile, texts::kUnitWidthResult, false);
-  velko::RecordWriter output(parameters.fnoutput, texts::kUnitResultFile);
+  velko::RecordWriter& output = *result_file;
   long records_read = 0;
   const std::int32_t nselect = select_results(results, output, parameters, &records_read);
   if (records_read != n_total) {

@@ -19,6 +19,10 @@ inline constexpr std::size_t kMaxModelRecords = 300;
 using velko::kRecordTextLength;  // lines.tmp and model records as stored
 inline constexpr long kMaxResultRecords = 99'999;
 
+// The exit status of a run whose line set is empty: no line of the species
+// in the range, "width" not run, the result file left as it was.
+inline constexpr int kExitNoCandidateLine = 3;
+
 // One record of "ewtemp.csv": value 1 an integer, values 2 to 13 reals
 // (values[0] is value 2).
 struct WidthResult {
@@ -50,9 +54,14 @@ std::vector<std::string> read_model_table(const std::string& fnmodel);
 std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& output,
                             const RunParameters& parameters, long* records_read = nullptr);
 
-// The stage. A "width" that cannot be started, does not exit with status 0 or
-// leaves no "ewtemp.csv" is told on standard error, fnoutput is left as it
-// was, and the program stops after the console summary with status 1.
-void run_width_and_select(const RunParameters& parameters);
+// The stage. An empty line set is explained on standard error, "width" is
+// not run, fnoutput is left as it was, and the program stops after the
+// console summary with kExitNoCandidateLine. A "width" that cannot be
+// started, does not exit with status 0 or leaves no "ewtemp.csv" is told on
+// standard error, fnoutput is left as it was, and the program stops after the
+// console summary with status 1.
+// result_file is the writer of fnoutput, made before the run began (null
+// only for a blank fnoutput); it is put in place only after a good run.
+void run_width_and_select(const RunParameters& parameters, velko::RecordWriter* result_file);
 
 }  // namespace wavepick

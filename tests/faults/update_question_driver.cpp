@@ -1,4 +1,4 @@
-// A stand-in for ironsift's plot modes, for the fault tests that need the
+// A stand-in for ironsift's plot modes, for the tests that need the
 // interactive update as a process of its own (two runs at once, a run under
 // strace). The question itself is tested in process in tests/ironsift.
 //

@@ -81,7 +81,9 @@ TEST(IronsiftMistakes, EachMistakeSaysWhatToDo) {
       {"a mistyped option before the names", {"--clp", "3", "HD123", "i"}, "\ng\n", 2,
        "ironsift: the option \"--clp\" is not one ironsift knows", usage},
       {"an option without its value", {"HD123", "w", "--stats"}, "g\n", 2,
-       "ironsift: --stats needs a value after it", usage},
+       "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
+       "--help.",
+       ""},
       {"mistyped star, plot mode", {"HD132", "w"}, "", 1,
        "ironsift: HD132.abd" + where + "@ and is not there" + given_bare,
        "ironsift: star names with a .abd file in this folder, closest first: HD123, SUN"},

@@ -162,7 +162,7 @@ TEST_F(PlotModesEndToEnd, DevicesAreVettedBeforeAnythingIsDrawnOrWritten) {
         << c.what << ": a line of the library's own: " << r.err;
     if (c.status == 0) {
       // The statistics lines, then where the picture went.
-      const std::string tail = r.err.substr(r.err.rfind("Fe II: "));
+      const std::string tail = r.err.substr(r.err.rfind("Fe II - Fe I: "));
       EXPECT_EQ(tail.substr(tail.find('\n') + 1), c.err) << c.what;
       EXPECT_TRUE(ironsift_test::read_file(dir.file("HD123.obs"))) << c.what;
       EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(dir.file(c.picture)), 5000))
@@ -193,7 +193,7 @@ std::optional<Parsed> parse_statistics(const std::string& err, const std::string
   char unit[8] = {};
   const std::string line = err.substr(at, err.find('\n', at) - at);
   if (std::sscanf(line.c_str() + species.size(),
-                  ": n %d, mean %lf, sigma %lf, slope %lf +- %lf per %7s", &p.n, &p.mean,
+                  ": n %d, mean %lf, sigma %lf, slope %lf +- %lf per %7[A-Za-z]", &p.n, &p.mean,
                   &p.sigma, &p.slope, &p.error, unit) != 6) {
     return std::nullopt;
   }
@@ -266,41 +266,59 @@ TEST_F(PlotModesEndToEnd, SampleStarStatisticsInBothModes) {
 // ---- --clip ------------------------------------------------------------------
 
 TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
-  // Four Fe I lines near 7.5, one at 7.0; an Fe II line at 7.6.
+  // Fe I: five lines near 7.5 and line 16 at 7.0. Fe II: five lines near 7.65
+  // (0.15 dex above Fe I, as a surface gravity that is off puts them) and
+  // line 23 at 8.3. Each species is clipped about its own centre: 16 and 23
+  // go, the Fe II offset stays.
   const std::string star = "# clip fixture\n" + abd(11, "26.00", 3.65, 44.2, 7.486, 0.0) +
                            abd(12, "26.00", 1.20, 33.2, 7.512, 0.0) +
                            abd(14, "26.00", 4.20, 63.0, 7.505, 0.0) +
                            abd(15, "26.00", 2.20, 23.0, 7.495, 0.0) +
                            abd(16, "26.00", 2.50, 53.0, 7.000, 0.0) +
-                           abd(17, "26.01", 2.86, 87.3, 0.0, 7.600);
+                           abd(18, "26.00", 3.10, 40.0, 7.490, 0.0) +
+                           abd(17, "26.01", 2.86, 87.3, 0.0, 7.650) +
+                           abd(19, "26.01", 2.81, 81.9, 0.0, 7.640) +
+                           abd(20, "26.01", 3.20, 41.5, 0.0, 7.660) +
+                           abd(21, "26.01", 3.22, 27.0, 0.0, 7.655) +
+                           abd(22, "26.01", 3.89, 52.2, 0.0, 7.645) +
+                           abd(23, "26.01", 2.89, 54.4, 0.0, 8.300);
   ironsift_test::write_file(file("HD123.abd"), star);
   // No PGPLOT_DEV and no display: no picture and no failure.
-  const ProgramRun r = run({"HD123", "w", "--clip", "1.5"}, "g", std::nullopt);
+  const ProgramRun r = run({"HD123", "w", "--clip", "3"}, "g", std::nullopt);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string err = r.err;
-  // Before: all in use; the first round takes line 16 (7.0), the second the
-  // Fe II line (7.6 against a mean of 7.5196 and sigma 0.0408); then none.
-  const std::size_t first = err.find("Fe I: n 5,");
+  const std::size_t first = err.find("Fe I: n 6,");
   const std::size_t rejected16 = err.find("rejected: line 16, Fe I, wavelength not in params.dat, "
-                                          "W = 53.0 mA, A = 7.000\n");
-  const std::size_t rejected17 = err.find("rejected: line 17, Fe II, wavelength not in "
-                                          "params.dat, W = 87.3 mA, A = 7.600\n");
-  const std::size_t after = err.find("Fe I: n 4,");
+                                          "W = 53.0 mA, A = 7.000, round 1, distance ");
+  const std::size_t rejected23 = err.find("rejected: line 23, Fe II, wavelength not in "
+                                          "params.dat, W = 54.4 mA, A = 8.300, round 1, distance ");
+  const std::size_t after = err.find("Fe I: n 5,");
   EXPECT_LT(first, rejected16) << err;
-  EXPECT_LT(rejected16, rejected17) << err;
-  EXPECT_LT(rejected17, after) << err;
-  EXPECT_NE(err.find("Fe II: n 0, mean none, sigma none, slope none\n", after), std::string::npos)
-      << err;
+  EXPECT_LT(rejected16, rejected23) << err;
+  EXPECT_LT(rejected23, after) << err;
+  EXPECT_NE(err.find("Fe II: n 5, mean 7.650,", after), std::string::npos) << err;
+  EXPECT_NE(err.find("Fe II - Fe I: 0.152 +- 0.", after), std::string::npos) << err;
+  EXPECT_EQ(err.find("not clipped"), std::string::npos) << err;
   EXPECT_EQ(err.find("plot written"), std::string::npos);
   EXPECT_NE(r.out.find("( 2 lines will be rejected)\n"), std::string::npos) << r.out;
   const auto del = ironsift_test::read_file(file("HD123.del"));
   ASSERT_TRUE(del);
   EXPECT_EQ(*del, "  16  -53.0 " + abd(16, "26.00", 2.50, 53.0, 7.000, 0.0).substr(4, 29) +
-                      "\n  17  -87.3 " +
-                      abd(17, "26.01", 2.86, 87.3, 0.0, 7.600).substr(4, 29) + "\n");
+                      "\n  23  -54.4 " +
+                      abd(23, "26.01", 2.89, 54.4, 0.0, 8.300).substr(4, 29) + "\n");
   const auto obs = ironsift_test::read_file(file("HD123.obs"));
   ASSERT_TRUE(obs);
-  EXPECT_EQ(std::count(obs->begin(), obs->end(), '\n'), 4);
+  EXPECT_EQ(std::count(obs->begin(), obs->end(), '\n'), 10);
+
+  // A K that takes nearly every line says so; a species below 5 lines is left
+  // alone and says so.
+  std::remove(file("HD123.del").c_str());
+  ironsift_test::write_file(file("HD123.abd"), star.substr(0, star.find(abd(19, "26.01", 2.81, 81.9, 0.0, 7.640))));
+  const ProgramRun tiny = run({"HD123", "c", "--clip", "0.000001"}, "x", std::nullopt);
+  EXPECT_EQ(tiny.status, 0) << tiny.err;
+  EXPECT_NE(tiny.err.find("Fe II: 1 line in use, not clipped\n"), std::string::npos) << tiny.err;
+  EXPECT_NE(tiny.err.find("Warning: Fe I: clipping round 1 left "), std::string::npos) << tiny.err;
+  ironsift_test::write_file(file("HD123.abd"), star);
 
   // With a picture file the clipped picture is written as usual.
   std::remove(file("HD123.del").c_str());
@@ -310,10 +328,44 @@ TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
   EXPECT_TRUE(is_png_of_at_least(ironsift_test::read_file(file("clip.png")), 5000));
   EXPECT_FALSE(ironsift_test::read_file(file("HD123.del")));
   // K large enough: nothing rejected, statistics printed twice the same.
-  const ProgramRun wide = run({"HD123", "w", "--clip", "10"}, "x", std::nullopt);
+  const ProgramRun wide = run({"HD123", "w", "--clip", "1000"}, "x", std::nullopt);
   EXPECT_EQ(wide.status, 0);
   EXPECT_EQ(wide.err.find("rejected:"), std::string::npos);
   EXPECT_NE(wide.out.find("( 0 lines will be rejected)"), std::string::npos);
+}
+
+TEST_F(PlotModesEndToEnd, ClipWritesWhatRejectingTheSameLinesWrites) {
+  // Clipping sets the flags a click sets: the update then writes the same
+  // bytes as rejecting those lines by hand (the update's driver stands in for
+  // the hand), in both modes.
+  const auto sample = ironsift_test::read_file(std::string(EXAMPLES_DIR) + "/HD123.abd");
+  ASSERT_TRUE(sample);
+  for (const char* mode : {"w", "c"}) {
+    ScratchDir clipped;
+    ironsift_test::write_file(clipped.file("params.dat"), ironsift_test::params_text({}));
+    ironsift_test::write_file(clipped.file("HD123.abd"), *sample);
+    const ProgramRun r = ironsift_test::run_program_in(
+        kIronsift, clipped.path(), {"HD123", mode, "--clip", "2.5"}, "g",
+        {{"PGPLOT_DEV", std::nullopt}, {"DISPLAY", std::nullopt}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string numbers;
+    for (std::size_t at = r.err.find("rejected: line "); at != std::string::npos;
+         at = r.err.find("rejected: line ", at + 1)) {
+      const std::size_t start = at + std::string("rejected: line ").size();
+      numbers += (numbers.empty() ? "" : ",") + r.err.substr(start, r.err.find(',', start) - start);
+    }
+    ASSERT_FALSE(numbers.empty()) << r.err;
+    ScratchDir by_hand;
+    ironsift_test::write_file(by_hand.file("HD123.abd"), *sample);
+    const ProgramRun hand = ironsift_test::run_program_in(
+        INTERACTIVE_UPDATE_DRIVER_PATH, by_hand.path(), {"HD123", numbers}, "g", {});
+    ASSERT_EQ(hand.status, 0) << hand.err;
+    for (const char* name : {"HD123.obs", "HD123.del"}) {
+      EXPECT_EQ(ironsift_test::read_file(clipped.file(name)),
+                ironsift_test::read_file(by_hand.file(name)))
+          << mode << " " << name;
+    }
+  }
 }
 
 TEST_F(PlotModesEndToEnd, ClipUsageErrors) {
@@ -322,13 +374,16 @@ TEST_F(PlotModesEndToEnd, ClipUsageErrors) {
     std::vector<std::string> args;
     std::string err;
   };
-  const std::string positive = "\": K must be a positive number (e.g. --clip 2.5). See ironsift "
-                               "--help.\n";
+  const std::string positive =
+      "\": K must be a positive number in digits and a decimal point (e.g. --clip 2.5). See "
+      "ironsift --help.\n";
   const std::vector<Case> cases = {
       {{"HD123", "w", "--clip"},
        "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K "
        "sigma from the mean are rejected. See ironsift --help.\n"},
       {{"HD123", "w", "--clip", "abc"}, "ironsift: --clip \"abc" + positive},
+      {{"HD123", "w", "--clip", "0x10"}, "ironsift: --clip \"0x10" + positive},
+      {{"HD123", "w", "--clip", "1e-30"}, "ironsift: --clip \"1e-30" + positive},
       {{"HD123", "w", "--clip", "0"}, "ironsift: --clip \"0" + positive},
       {{"HD123", "w", "--clip", "-2"}, "ironsift: --clip \"-2" + positive},
       {{"HD123", "c", "--clip="}, "ironsift: --clip \"" + positive},

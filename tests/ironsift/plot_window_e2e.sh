@@ -204,8 +204,6 @@ grep -q '^( 1 lines will be rejected)$' "$work/out" || fail "run 1 listing: $(ca
 grep -q '^  12  -80\.0  26\.00  4531\.620' "$work/XSTAR.del" || fail "run 1 .del: $(cat "$work/XSTAR.del")"
 [[ $(cut -c1-4 "$work/XSTAR.obs" | tr -d ' ' | tr '\n' ' ') == "11 14 15 " ]] ||
   fail "run 1 .obs: $(cat "$work/XSTAR.obs")"
-cp "$work/XSTAR.obs" "$work/window.obs"
-cp "$work/XSTAR.del" "$work/window.del"
 echo "run 1: line 12 rejected with the left button"
 
 # ---- run 2: reject 14, leave, "r"; in the same window take 14 back with the
@@ -337,17 +335,22 @@ if [[ -n $sample_abd ]]; then
   echo "run 5: a click at the mean ($mean) in mode c rejected $taken lines"
 fi
 
-# ---- run 6: --clip writes byte for byte what clicking the same line wrote in
-# run 1 (K 1.5 takes line 12 only); no PGPLOT_DEV and no DISPLAY: no plot -------
+# ---- run 6: --clip clips each species on its own and leaves one with fewer
+# than 5 lines in use alone: the fixture's 3 Fe I lines and 1 Fe II line are
+# all kept, and standard error says why. (That clipping writes what rejecting
+# the same lines by hand writes is tested without a window, on the sample
+# star.) No PGPLOT_DEV and no DISPLAY: no plot ---------------------------------
 mkdir "$work/clip"
 cp "$work/params.dat" "$fixtures/XSTAR.abd" "$work/clip/"
 (cd "$work/clip" && echo g | env -u DISPLAY -u PGPLOT_DEV \
   LSAN_OPTIONS="${suppressions:+suppressions=$suppressions}" \
   timeout 60 "$ironsift" XSTAR w --clip 1.5 >"$work/clip/out" 2>"$work/clip/err") ||
   fail "run 6 ended with status $?: $(cat "$work/clip/err")"
-cmp -s "$work/clip/XSTAR.obs" "$work/window.obs" ||
-  fail "run 6: the .obs of --clip differs from the window's: $(diff "$work/clip/XSTAR.obs" "$work/window.obs")"
-cmp -s "$work/clip/XSTAR.del" "$work/window.del" ||
-  fail "run 6: the .del of --clip differs from the window's: $(diff "$work/clip/XSTAR.del" "$work/window.del")"
-echo "run 6: --clip 1.5 wrote the .obs and .del that the click on line 12 wrote"
+grep -qx 'Fe I: 3 lines in use, not clipped' "$work/clip/err" &&
+  grep -qx 'Fe II: 1 line in use, not clipped' "$work/clip/err" ||
+  fail "run 6: no word that the species are too small to clip: $(cat "$work/clip/err")"
+! grep -q '^rejected: ' "$work/clip/err" || fail "run 6 rejected lines: $(cat "$work/clip/err")"
+[[ $(cut -c1-4 "$work/clip/XSTAR.obs" | tr -d ' ' | tr '\n' ' ') == "11 12 14 15 " ]] ||
+  fail "run 6 .obs: $(cat "$work/clip/XSTAR.obs")"
+echo "run 6: --clip 1.5 left the 3 Fe I lines and the Fe II line alone and said so"
 echo "PASS"
