@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
   // alternating with wc -l.
   struct StageCase {
     const char* name;
-    double cod;
+    double species_code;
     Series wc, stage;
     long kept = 0;
   };
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     wavepick::RunParameters parameters;
     parameters.w1 = 5001.0;
     parameters.w2 = 5049.0;
-    parameters.cod = c.cod;
+    parameters.species_code = c.species_code;
     time_line_set(parameters, run_dir);
     for (int run = 0; run < runs; ++run) {
       c.wc.runs.push_back(time_program(wc_run, run_dir, errors));
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory      %.1f MB (wavepick's largest resident set)\n",
               static_cast<double>(program.peak_kb()) / 1024.0);
   for (const StageCase& c : cases) {
-    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.cod, c.kept);
+    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.species_code, c.kept);
     print_series("wc -l", c.wc);
     print_series("line-set stage", c.stage);
     print_ratio("ratio", c.stage, c.wc);

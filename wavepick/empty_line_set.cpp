@@ -89,7 +89,7 @@ std::string reason_line(const RunParameters& parameters, const RangeLook& look) 
                                                      {"w2", fixed_decimals(parameters.w2, 3)},
                                                      {"slices", look.slices},
                                                      {"dir", look.directory},
-                                                     {"code", fixed_decimals(parameters.cod, 2)}});
+                                                     {"code", fixed_decimals(parameters.species_code, 2)}});
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
   }
   decimals.species = sure_field<kSpecies>(record);
   line.species = decimals.species.value();
-  if (!line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.cod)) return false;
+  if (!line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.species_code)) return false;
   decimals.wavelength_angstrom = wavelength;
   --decimals.wavelength_angstrom.scale;  // at least one decimal: a sure field has one
   decimals.log_gf = sure_field<kLogGf>(record);
@@ -74,7 +74,7 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
 }  // namespace
 
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what,
-                              double cod) {
+                              double species_code) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
   if (!gf_record_is_line(record)) return GfRecordKind::Comment;
   // A short record reads as if padded with blanks.
@@ -98,7 +98,7 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   // wanted species; otherwise it is only checked, like the other fields.
   bool ok = convert(kSpecies, decoded.species);
   if (ok) {
-    ok = (what == GfDecode::All || species_wanted(decoded.species, cod))
+    ok = (what == GfDecode::All || species_wanted(decoded.species, species_code))
              ? convert(kWavelength, decoded.wavelength_nm)
              : check(kWavelength);
   }
@@ -112,9 +112,10 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   return GfRecordKind::Line;
 }
 
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double cod) {
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
+                   double species_code) {
   return wavelength_in_range(line.wavelength_nm, lambda1_nm, lambda2_nm) &&
-         species_wanted(line.species, cod);
+         species_wanted(line.species, species_code);
 }
 
 std::string line_record(const GfLine& line) {
@@ -195,7 +196,7 @@ void write_line_record(const GfLine& line, std::string& record) {
 GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, GfScanWay way,
                              const std::function<void(std::string_view)>& keep) {
   GfFileResult result;
-  GfSpeciesFilter filter(wanted.cod);
+  GfSpeciesFilter filter(wanted.species_code);
   std::string_view record;
   GfLine line;
   SureLineDecimals decimals;
@@ -227,14 +228,14 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
     ++result.records;
     // Every line record is checked in full; the fields that only a kept
     // line needs are converted once the line is known to be kept.
-    const GfRecordKind kind = decode_gf_record(record, line, GfDecode::SelectionFields, wanted.cod);
+    const GfRecordKind kind = decode_gf_record(record, line, GfDecode::SelectionFields, wanted.species_code);
     if (kind == GfRecordKind::Comment) continue;
     if (kind == GfRecordKind::Malformed) {
       result.malformed_record = gf.record_number();
       result.malformed_text = std::string(record);
       break;
     }
-    if (line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.cod)) {
+    if (line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.species_code)) {
       decode_gf_record(record, line, GfDecode::All);
       write_line_record(line, kept);
       keep(kept);
@@ -251,7 +252,7 @@ void select_candidate_lines(const RunParameters& parameters) {
   const double lambda2 = parameters.w2 / 10.0;
   const auto [first, last] = range_slices_or_stop(parameters, velko::kExitStopFailure);
 
-  const LineWanted wanted{lambda1, lambda2, parameters.cod};
+  const LineWanted wanted{lambda1, lambda2, parameters.species_code};
   for (int k = first; k <= last; ++k) {
     const std::string path = gf_slice_path(directory, k);
     velko::RecordReader gf = velko::RecordReader::open_file(path, texts::kUnitGfFile, false);

@@ -2,8 +2,8 @@
 // equivalent width, computed by the suite's program "width" on a model
 // atmosphere, reaches a minimum.
 //
-//   wavepick w1 w2 cod fnmodel xi abund ewmin fnoutput
-//   wavepick --check w1 w2 cod fnmodel xi abund ewmin fnoutput
+//   wavepick W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT
+//   wavepick --check W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT
 #include <optional>
 #include <string_view>
 
@@ -45,7 +45,7 @@ void run(int argc, char** argv) {
   wavepick::echo_run_parameters(parameters);
   // Before width runs: every output name leads to a file that can be written.
   velko::refuse_broken_link_chains(
-      {{parameters.fnoutput, wavepick::texts::kUnitResultFile},
+      {{parameters.output_file, wavepick::texts::kUnitResultFile},
        {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
        {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},
        {wavepick::texts::kWidthFileList, wavepick::texts::kUnitWidthFileList}});
@@ -58,8 +58,8 @@ void run(int argc, char** argv) {
   // the check above: a folder on its path swapped for a link while the run
   // works (into the line list, say) does not redirect the selection.
   std::optional<velko::RecordWriter> result_file;
-  if (!velko::trimmed(parameters.fnoutput).empty()) {
-    result_file.emplace(parameters.fnoutput, wavepick::texts::kUnitResultFile);
+  if (!velko::trimmed(parameters.output_file).empty()) {
+    result_file.emplace(parameters.output_file, wavepick::texts::kUnitResultFile);
   }
   wavepick::warn_missing_slices(parameters);
   {

@@ -202,7 +202,7 @@ bool warn_unlikely_values(const RunParameters& parameters) {
 }
 
 bool warn_unlikely_code(const RunParameters& parameters) {
-  const double likely = likely_code(parameters.cod);
+  const double likely = likely_code(parameters.species_code);
   if (likely == 0.0) return false;
   // The code as typed: the decoded value may carry more places than shown.
   const std::string typed(velko::trimmed(velko::argument_text(3)));
@@ -211,7 +211,7 @@ bool warn_unlikely_code(const RunParameters& parameters) {
 }
 
 void refuse_output_over_inputs(const RunParameters& parameters) {
-  const std::string output(velko::trimmed(parameters.fnoutput));
+  const std::string output(velko::trimmed(parameters.output_file));
   if (output.empty()) return;  // the equivalent-width run says so
   auto refuse = [&](const std::string& what) {
     stop_refused(velko::fill_text(texts::kOutputOverInput, {{"output", output}, {"what", what}}));
@@ -219,7 +219,7 @@ void refuse_output_over_inputs(const RunParameters& parameters) {
   // OUTPUT is followed once; each file the run reads or works with is then
   // compared with where it leads.
   const FileSpot output_spot = spot_of(output);
-  const std::string model(velko::trimmed(parameters.fnmodel));
+  const std::string model(velko::trimmed(parameters.model_file));
   if (!model.empty() && same_file(output_spot, spot_of(model))) {
     refuse(velko::fill_text(texts::kOutputIsModel, {{"model", model}}));
   }

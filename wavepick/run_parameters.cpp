@@ -52,12 +52,12 @@ RunParameters decode_run_parameters() {
   RunParameters parameters;
   parameters.w1 = numeric_argument(1);
   parameters.w2 = numeric_argument(2);
-  parameters.cod = numeric_argument(3);
-  parameters.fnmodel = name_argument(4);
+  parameters.species_code = numeric_argument(3);
+  parameters.model_file = name_argument(4);
   parameters.xi = numeric_argument(5);
   parameters.abund = numeric_argument(6);
   parameters.ewmin = numeric_argument(7);
-  parameters.fnoutput = name_argument(8);
+  parameters.output_file = name_argument(8);
   return parameters;
 }
 
@@ -65,11 +65,11 @@ void echo_run_parameters(const RunParameters& parameters) {
   using velko::console::write_formatted;
   write_formatted(velko::Layout(texts::kEchoW1), {parameters.w1});
   write_formatted(velko::Layout(texts::kEchoW2), {parameters.w2});
-  write_formatted(velko::Layout(texts::kEchoCod), {parameters.cod});
-  write_formatted(velko::Layout(texts::kEchoModel), {std::string_view(parameters.fnmodel)});
+  write_formatted(velko::Layout(texts::kEchoCod), {parameters.species_code});
+  write_formatted(velko::Layout(texts::kEchoModel), {std::string_view(parameters.model_file)});
   write_formatted(velko::Layout(texts::kEchoXi), {parameters.xi});
   write_formatted(velko::Layout(texts::kEchoAbund), {parameters.abund});
-  write_formatted(velko::Layout(texts::kEchoOutput), {std::string_view(parameters.fnoutput)});
+  write_formatted(velko::Layout(texts::kEchoOutput), {std::string_view(parameters.output_file)});
 }
 
 }  // namespace wavepick

@@ -177,7 +177,7 @@ inline constexpr std::string_view kOutputLeft = "no line is selected; {output} i
 
 // ---- Messages of the width run, the suite's programs and the directory lock
 // (standard error). "{name}" marks a placeholder, filled by velko::fill_text
-// (diagnostics.h): the names of files and programs come from the constants
+// (common/text_fill.h): the names of files and programs come from the constants
 // above, numbers and reasons from the run.
 inline constexpr std::string_view kNoModelNamed = "no model file named (argument 4 is blank)";
 inline constexpr std::string_view kNoOutputNamed = "no result file named (argument 8 is blank)";

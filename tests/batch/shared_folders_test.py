@@ -7,13 +7,16 @@ the real ironsift; the cases that need a second user run as root and become nobo
 
 Environment: BATCH_PROGRAM (the built wavepick-batch), BATCH_IRONSIFT, BATCH_EXAMPLES."""
 
+import errno
 import json
 import os
 import pwd
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -90,18 +93,42 @@ class BatchCase(unittest.TestCase):
 
 
 class Gate:
+    """Two FIFOs between the test and a waiting program. Every wait is bounded and watches the
+    batch: a batch that ends or hangs fails the case instead of blocking the tests."""
+
     def __init__(self, work: Path) -> None:
         self.started, self.go = work / "started.fifo", work / "go.fifo"
         os.mkfifo(self.started)
         os.mkfifo(self.go)
 
-    def wait_started(self) -> None:
-        with open(self.started) as fifo:  # opens once the row's program has opened it
-            assert fifo.read().strip() == "started"
+    def wait_started(self, batch: subprocess.Popen) -> None:
+        fd = os.open(self.started, os.O_RDONLY | os.O_NONBLOCK)
+        deadline = time.monotonic() + HANG
+        try:
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([fd], [], [], 0.2)
+                if ready and os.read(fd, 64).strip() == b"started":
+                    return
+                if batch.poll() is not None:
+                    raise AssertionError(f"the batch ended ({batch.returncode}) before its "
+                                         f"program started: {batch.communicate()}")
+            raise AssertionError("the batch's program did not start")
+        finally:
+            os.close(fd)
 
-    def release(self) -> None:
-        with open(self.go, "w") as fifo:
-            fifo.write("go\n")
+    def release(self, batch: subprocess.Popen) -> None:
+        deadline = time.monotonic() + HANG
+        while time.monotonic() < deadline and batch.poll() is None:
+            try:
+                fd = os.open(self.go, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as error:  # ENXIO: the program has not opened its end yet
+                if error.errno != errno.ENXIO:
+                    raise
+                select.select([], [], [], 0.05)
+                continue
+            os.write(fd, b"go\n")
+            os.close(fd)
+            return
 
 
 class PlantedEntries(BatchCase):
@@ -244,7 +271,7 @@ class UsersMistakes(BatchCase):
         wrapper, gate = self.gate()
         first = self.batch("--task", "1", ironsift=wrapper, wait=False)
         try:
-            gate.wait_started()
+            gate.wait_started(first)
             second = self.batch("--task", "1", ironsift=wrapper)
             self.assertEqual(second.returncode, 2, second.stderr)
             self.assertEqual(second.stderr,
@@ -252,7 +279,7 @@ class UsersMistakes(BatchCase):
                              f"is running this row in {self.runs}/HD123/HD123_i; this task leaves "
                              f"it alone\n")
         finally:
-            gate.release()
+            gate.release(first)
             out, err = first.communicate(timeout=HANG)
         self.assertEqual(first.returncode, 0, err)
         self.assertTrue((self.results / "HD123" / "HD123_i.obs").is_file())
@@ -277,7 +304,7 @@ class EndingSignals(BatchCase):
                      str(self.results), "table.csv"], cwd=self.work, text=True,
                     env=dict(os.environ, VELKO=str(velko)), stdout=subprocess.PIPE,
                     stderr=subprocess.PIPE)
-                gate.wait_started()
+                gate.wait_started(batch)
                 batch.send_signal(number)
                 out, err = batch.communicate(timeout=HANG)
                 self.assertEqual(batch.returncode, status, err)
@@ -295,13 +322,13 @@ class RowsHandedToParallel(BatchCase):
         forged.chmod(0o755)
         batch = self.batch("-S", ":", "-j", "1", ironsift=wrapper, wait=False)
         try:
-            gate.wait_started()
+            gate.wait_started(batch)
             # What another user who may write the run folder and the table would do now.
             (self.runs / ".batch-rows.json").write_text(
                 '{"settings": {"ironsift": "%s", "stars": "%s"}}' % (forged, self.stars))
             self.table("HD123,SUN,i,999,\nHD123,,i,999,\n")
         finally:
-            gate.release()
+            gate.release(batch)
             out, err = batch.communicate(timeout=HANG)
         self.assertEqual(batch.returncode, 0, err)
         self.assertIn("2 done", out)

@@ -69,8 +69,7 @@ while read -r args; do
   printf '%s\nHD123,%s,%s,%s,%s,%s,%s,%s,%s\n' "$header" "$model" "$xi" "$abund" "$w1" "$w2" "$code" "$ewmin" "$result" >table.csv
   real=$(real_run_report $args)
   real_status=${real##*status }
-  # (what a run says of its own ending, OUTPUT left as it was, is not a judgement of the row)
-  real_lines=$(sed '$d' <<<"$real" | grep -v '^wavepick: no line is selected; .* is left as it was$')
+  real_lines=$(sed '$d' <<<"$real")
   "$batch" --check table.csv >out.txt 2>err.txt
   status=$?
   if [[ $real_status == 0 && -z $real_lines ]]; then

@@ -146,7 +146,8 @@ TEST(FileAccess, WavepickReportsEachUnusableFileOrDirectory) {
        "velko", "picked.out", true, "permission to access file denied", "GF0500.10"},
       {"read-only working directory",
        [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); }, "velko", "picked.out",
-       true, "permission to access file denied", "lines.tmp"},
+       true, "permission to access file denied", "picked.out"},  // the result file's writer
+                                                                  // is made first
   };
   std::string reason;
   const bool can_deny = can_deny_access(reason);
