@@ -11,6 +11,7 @@
 #include "buffered_file.h"
 #include "file_naming.h"
 #include "mapped_file.h"
+#include "program_end.h"
 #include "report.h"
 #include "sigbus_guard.h"
 #include "unique_fd.h"

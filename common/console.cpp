@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include "formatted_io.h"
+#include "messages.h"
 #include "program_end.h"
-#include "report.h"
+#include "record_layer_texts.h"
 #include "list_write.h"
 
 namespace velko::console {
@@ -43,12 +44,7 @@ void write_out(std::string_view record) {
   }
 }
 
-[[noreturn]] void end_of_input_at_key() {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: end of input while waiting for a key: stopped, no file written\n",
-               program_invocation_short_name);
-  stop_program(kExitStopFailure);
-}
+[[noreturn]] void end_of_input_at_key() { fail(record_texts::kEndOfInputAtKey); }
 
 }  // namespace
 

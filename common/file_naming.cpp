@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "program_end.h"
 #include "report.h"
 
 namespace velko {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "lablen.h"
+#include "padded_text.h"
 
 namespace velko {
 namespace {

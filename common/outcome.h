@@ -3,7 +3,8 @@
 //
 // Every read ends done, at end of file, or in error. The caller says which of
 // these it handles (Handled); any other outcome ends the program with the
-// record layer's report (report.h) and exit status kExitRecordFailure.
+// record layer's report (io_fatal in program_end.h) and exit status
+// kExitRecordFailure.
 #pragma once
 
 #include <string_view>
@@ -45,6 +46,7 @@ enum class IoError {
 inline constexpr int kExitNormal = 0;         // normal end, or a stop the user chose
 inline constexpr int kExitStopFailure = 1;    // a stop that reports a failure
 inline constexpr int kExitRecordFailure = 2;  // ended by the record layer's report
+inline constexpr int kExitUsageError = 2;     // an argument the program does not know
 
 // Unit numbers shown in reports. Texts in memory have no unit of their own.
 inline constexpr int kUnitInternal = -1;

@@ -8,6 +8,7 @@
 
 #include "file_naming.h"
 #include "held_folders.h"
+#include "program_end.h"
 #include "report.h"
 
 namespace velko {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "child_group.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "program_end.h"
 
 extern char** environ;

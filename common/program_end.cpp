@@ -1,4 +1,5 @@
-// Stops, cleanup of unfinished outputs and the terminal on every exit path.
+// Stops, the report's end, cleanup of unfinished outputs and the terminal on
+// every exit path.
 #include "program_end.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include "child_group.h"
-#include "report.h"
 
 namespace velko {
 namespace {
@@ -28,7 +28,9 @@ volatile std::sig_atomic_t g_pending_used[kPendingSlots];
 void (*volatile g_terminal_restore)() noexcept = nullptr;
 void (*volatile g_continue_hook)() noexcept = nullptr;
 volatile std::sig_atomic_t g_running_child = 0;
-ProgramEndHandler g_program_end_handler = nullptr;
+// How many run_program calls are active: an end throws only when one is
+// there to catch it.
+int g_active_runs = 0;
 
 void run_exit_hooks() noexcept {
   remove_pending_outputs();
@@ -64,12 +66,28 @@ extern "C" void on_continue(int) {
   errno = saved_errno;
 }
 
+// The one place where a stop or a report ends: after the cleanup, back to
+// run_program, or out of the process when none is active.
+[[noreturn]] void end_after_cleanup(int status) {
+  run_exit_hooks();
+  if (g_active_runs > 0) throw ProgramEnd{status};
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
 }  // namespace
 
-void end_program_after_cleanup(int status) {
-  run_exit_hooks();
-  if (ProgramEndHandler handler = g_program_end_handler) handler(status);
-  std::exit(status);
+int run_program(const std::function<void()>& body) {
+  struct ActiveRun {
+    ActiveRun() { ++g_active_runs; }
+    ~ActiveRun() { --g_active_runs; }
+  } active;
+  try {
+    body();
+    stop_program(kExitNormal);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
 }
 
 void stop_program(int status) {
@@ -77,7 +95,13 @@ void stop_program(int status) {
   // behind a redirection) must not end the run as a success.
   if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kExitNormal)
     io_fatal(IoError::WriteFailure, kUnitConsoleOut, "standard output");
-  end_program_after_cleanup(status);
+  end_after_cleanup(status);
+}
+
+void io_fatal(IoError error, int unit, std::string_view file, const RecordPlace& place,
+              const FailureReason& reason) {
+  write_report(io_report(error, unit, file, place, reason));
+  end_after_cleanup(kExitRecordFailure);
 }
 
 void register_pending_output(const std::string& temp_path) {
@@ -151,7 +175,5 @@ void set_terminal_restore_hook(void (*hook)() noexcept) { g_terminal_restore = h
 void set_continue_hook(void (*hook)() noexcept) { g_continue_hook = hook; }
 
 void set_running_child(int pid) noexcept { g_running_child = pid; }
-
-void set_program_end_handler(ProgramEndHandler handler) { g_program_end_handler = handler; }
 
 }  // namespace velko

@@ -1,34 +1,61 @@
-// How a program ends: stops, the output files still being written, the
-// terminal, signals, and a seam for harnesses.
+// How a program ends: stops, the record layer's report, the output files
+// still being written, the terminal and signals.
 //
-// Every end (a stop, the record layer's report, a terminating signal) removes
-// the temporary files of outputs not yet committed and restores the terminal,
-// so that no run leaves debris or a terminal in raw mode behind.
+// A stop or a report writes its lines, removes the temporary files of outputs
+// not yet committed and restores the terminal, then unwinds to main: it throws
+// ProgramEnd, which run_program catches and turns into the exit status that
+// main returns. So every frame between sees the end as an exception (its
+// destructors run), a test or a fuzz target can run a program's code and see
+// an end as an outcome, and no code but run_program decides how the process
+// ends. An ending signal cannot unwind: its handler does the same cleanup from
+// the registry of pending outputs and lets the signal end the process.
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "outcome.h"
+#include "report.h"
 
 namespace velko {
+
+// ProgramEnd
+//   What a stop or a report throws once its lines are written and the
+//   cleanup is done: the exit status the program ends with. Not derived from
+//   std::exception, so that a handler of ordinary errors cannot take it.
+struct ProgramEnd {
+  int status;
+};
+
+// run_program
+//   Runs body as the whole of a program. A stop or a report inside it unwinds
+//   back here; a body that returns ends as stop_program(kExitNormal) does.
+// Returns: the exit status for main to return: that of the stop or report,
+//   or kExitNormal.
+// Ends the program: never itself (it returns the status). While no
+//   run_program is active (a death test that calls a stop directly), a stop
+//   or report ends the process with std::exit here instead of throwing.
+int run_program(const std::function<void()>& body);
 
 // stop_program
 //   Flushes standard output, removes unfinished output files and restores
 //   the terminal.
 // Returns: never.
-// Ends the program: always, with the given status (through the program-end
-//   handler when one is set); a console that could not be written turns a
-//   normal end (0) into the write-failure report (status 2).
+// Ends the program: always, with the given status (throws ProgramEnd); a
+//   console that could not be written turns a normal end (0) into the
+//   write-failure report (status 2).
 [[noreturn]] void stop_program(int status);
 
-// end_program_after_cleanup
-//   Removes unfinished output files and restores the terminal. For the
-//   report, which has written its lines already.
+// io_fatal
+//   Writes the record layer's report on standard error (report.h: console
+//   records flushed first, the innermost ReportNote alive last), removes
+//   unfinished output files and restores the terminal.
 // Returns: never.
-// Ends the program: always, with the status (through the program-end handler
-//   when one is set).
-[[noreturn]] void end_program_after_cleanup(int status);
+// Ends the program: always, with kExitRecordFailure (2) (throws ProgramEnd).
+[[noreturn]] void io_fatal(IoError error, int unit, std::string_view file,
+                           const RecordPlace& place = {}, const FailureReason& reason = {});
 
 // register_pending_output, unregister_pending_output, remove_pending_outputs
 //   The registry of output files still being written (temporary names),
@@ -106,19 +133,5 @@ void set_continue_hook(void (*hook)() noexcept);
 // Returns: nothing.
 // Ends the program: never.
 void set_running_child(int pid) noexcept;
-
-// Where a program ends. By default the report and stop_program end the process
-// with std::exit. A harness that runs a program's own code many times in one
-// process (a fuzz target) installs a handler that throws instead, so that a
-// report or a stop on bad input is an ordinary outcome there rather than the
-// end of the harness. The handler is called with the exit status after the
-// report is written and the cleanup is done; it must not return (if it does,
-// the process exits as usual). nullptr restores the default.
-//
-// set_program_end_handler
-// Returns: nothing.
-// Ends the program: never.
-using ProgramEndHandler = void (*)(int status);
-void set_program_end_handler(ProgramEndHandler handler);
 
 }  // namespace velko

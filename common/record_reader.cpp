@@ -8,9 +8,10 @@
 #include "byte_source.h"
 #include "file_naming.h"
 #include "formatted_io.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "list_read.h"
 #include "record_splitter.h"
+#include "program_end.h"
 #include "report.h"
 #include "text_records.h"
 

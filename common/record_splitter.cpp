@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#include "report.h"
+#include "messages.h"
+#include "record_layer_texts.h"
+#include "text_fill.h"
 
 namespace velko {
 
@@ -59,8 +61,7 @@ void RecordSplitter::reach_end_of_data() {
   ended_ = true;
   if (saw_carriage_return_ && !saw_line_feed_ && !warned_line_ends_) {
     warned_line_ends_ = true;
-    warn(name_ + " holds carriage returns but no line feed: records end only at a line feed, "
-         "so the file reads as a single record");
+    warn(fill_text(record_texts::kCarriageReturnsOnly, {{"file", name_}}));
   }
 }
 

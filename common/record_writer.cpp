@@ -10,6 +10,7 @@
 #include "file_naming.h"
 #include "formatted_io.h"
 #include "list_write.h"
+#include "program_end.h"
 #include "report.h"
 #include "temporary_names.h"
 

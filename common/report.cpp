@@ -3,32 +3,35 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "program_end.h"
+#include "record_layer_texts.h"
+#include "text_fill.h"
 
 namespace velko {
+namespace {
+
+const ReportNote* g_innermost_note = nullptr;
+
+}  // namespace
 
 std::string_view io_error_message(IoError error) {
   switch (error) {
-    case IoError::EndOfFile: return "end-of-file during read";
-    case IoError::Conversion: return "input conversion error";
-    case IoError::ListSyntax: return "list-directed I/O syntax error";
-    case IoError::OpenFailure: return "open failure";
-    case IoError::PermissionDenied: return "permission to access file denied";
-    case IoError::ReadFailure: return "error during read";
-    case IoError::WriteFailure: return "error during write";
+    case IoError::EndOfFile: return record_texts::kEndOfFile;
+    case IoError::Conversion: return record_texts::kConversion;
+    case IoError::ListSyntax: return record_texts::kListSyntax;
+    case IoError::OpenFailure: return record_texts::kOpenFailure;
+    case IoError::PermissionDenied: return record_texts::kPermissionDenied;
+    case IoError::ReadFailure: return record_texts::kReadFailure;
+    case IoError::WriteFailure: return record_texts::kWriteFailure;
   }
-  return "unknown error";
+  return record_texts::kUnknownError;
 }
 
 std::string io_report_line(IoError error, int unit, std::string_view file) {
-  std::string line = "Fatal error: ";
-  line += io_error_message(error);
-  line += ", unit ";
-  line += std::to_string(unit);
-  line += ", file ";
-  line += file;
-  return line;
+  return fill_text(record_texts::kReportLine, {{"message", io_error_message(error)},
+                                               {"unit", std::to_string(unit)},
+                                               {"file", file}});
 }
 
 std::string reason_text(const FailureReason& reason, std::string_view file) {
@@ -41,45 +44,43 @@ std::string reason_text(const FailureReason& reason, std::string_view file) {
 
 std::string io_report(IoError error, int unit, std::string_view file, const RecordPlace& place,
                       const FailureReason& reason) {
-  std::string report = io_report_line(error, unit, file);
-  report += '\n';
+  std::string report = io_report_line(error, unit, file) + "\n";
+  const auto add_line = [&report](std::string_view text, std::initializer_list<TextValue> values) {
+    report += fill_text(text, values);
+    report += '\n';
+  };
   if (const std::string why = reason_text(reason, file); !why.empty()) {
-    report += "  ";
-    report += why;
-    report += '\n';
+    add_line(record_texts::kReasonLine, {{"reason", why}});
   }
-  if (!reason.note.empty()) {
-    report += "  ";
-    report += reason.note;
-    report += '\n';
-  }
+  if (!reason.note.empty()) add_line(record_texts::kReasonLine, {{"reason", reason.note}});
   if (place.at_end) {
-    if (place.record_number == 0)
-      report += "  the data hold no record at all\n";
-    else
-      report += "  the data end after record " + std::to_string(place.record_number) + "\n";
+    if (place.record_number == 0) {
+      add_line(record_texts::kNoRecordAtAll, {});
+    } else {
+      add_line(record_texts::kDataEndAfter, {{"record", std::to_string(place.record_number)}});
+    }
   } else if (place.record_number > 0) {
-    report += "  at record " + std::to_string(place.record_number) + ": \"";
-    report += place.record;
-    report += "\"\n";
+    add_line(record_texts::kAtRecord,
+             {{"record", std::to_string(place.record_number)}, {"text", place.record}});
   }
   return report;
 }
 
-void io_fatal(IoError error, int unit, std::string_view file, const RecordPlace& place,
-              const FailureReason& reason) {
+void write_report(std::string_view report) {
   std::fflush(stdout);
-  const std::string report = io_report(error, unit, file, place, reason);
-  std::fputs(report.c_str(), stderr);
+  std::string text(report);
+  if (g_innermost_note != nullptr && !g_innermost_note->line().empty()) {
+    text += g_innermost_note->line();
+    text += '\n';
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-  end_program_after_cleanup(kExitRecordFailure);
 }
 
-void warn(std::string_view message) {
-  std::fflush(stdout);
-  const std::string line = "Warning: " + std::string(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+ReportNote::ReportNote(std::string line) : line_(std::move(line)), outer_(g_innermost_note) {
+  g_innermost_note = this;
 }
+
+ReportNote::~ReportNote() { g_innermost_note = outer_; }
 
 }  // namespace velko

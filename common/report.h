@@ -1,5 +1,6 @@
 // The record layer's report: the one place where the text that ends a program
-// on a failed open, read, decode or write is put together.
+// on a failed open, read, decode or write is put together and written.
+// Ending the program after it is program_end.h's io_fatal.
 //
 // The report is written on standard error:
 //   Fatal error: <message>, unit <u>, file <name>
@@ -8,8 +9,9 @@
 //   [  <note>]                             what the failure left behind
 //   [  at record <n>: "<record>"]          when a record is known
 //   [  the data end after record <n>]      at end of data
-// Then unfinished output files are removed, the terminal is restored and the
-// program ends with kExitRecordFailure.
+//   [<note>]                               the innermost ReportNote alive
+// Then io_fatal removes unfinished output files, restores the terminal and
+// ends the program with kExitRecordFailure.
 #pragma once
 
 #include <string>
@@ -66,21 +68,33 @@ std::string reason_text(const FailureReason& reason, std::string_view file);
 std::string io_report(IoError error, int unit, std::string_view file, const RecordPlace& place,
                       const FailureReason& reason);
 
-// io_fatal
-//   Writes the report on standard error (console records flushed first),
-//   removes unfinished output files and restores the terminal.
-// Returns: never.
-// Ends the program: always, with kExitRecordFailure (2), through the
-//   program-end handler when one is set (program_end.h).
-[[noreturn]] void io_fatal(IoError error, int unit, std::string_view file,
-                           const RecordPlace& place = {}, const FailureReason& reason = {});
-
-// warn
-//   A warning: one line "Warning: <message>" on standard error for something
-//   the program passes over and goes on; the console records written so far
-//   are flushed first, so that it appears in its place among them.
+// write_report
+//   Writes the report on standard error, console records flushed first, and
+//   after it the line of the innermost ReportNote alive (if any).
 // Returns: nothing.
 // Ends the program: never.
-void warn(std::string_view message);
+void write_report(std::string_view report);
+
+// ReportNote
+//   While alive, a further line written after the record layer's report, for
+//   what the report itself cannot know: which argument was being read, where
+//   a missing file was looked for. The line is written as it stands (with its
+//   own indent); an empty line writes nothing. Notes nest: only the innermost
+//   one alive is written. A stop
+//   (stop_program) writes no note.
+// Ends the program: never.
+class ReportNote {
+ public:
+  explicit ReportNote(std::string line);
+  ~ReportNote();
+  ReportNote(const ReportNote&) = delete;
+  ReportNote& operator=(const ReportNote&) = delete;
+
+  const std::string& line() const { return line_; }
+
+ private:
+  std::string line_;
+  const ReportNote* outer_;  // the note in force before this one
+};
 
 }  // namespace velko

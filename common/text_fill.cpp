@@ -1,5 +1,7 @@
 #include "text_fill.h"
 
+#include <cstdio>
+
 namespace velko {
 
 std::string fill_text(std::string_view text, std::initializer_list<TextValue> values) {
@@ -27,6 +29,15 @@ std::string fill_text(std::string_view text, std::initializer_list<TextValue> va
   }
   out.append(text.substr(at));
   return out;
+}
+
+std::string decimal_text(double value, int decimals) {
+  const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  if (size <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  text.resize(static_cast<std::size_t>(size));
+  return text;
 }
 
 }  // namespace velko

@@ -1,5 +1,6 @@
 // Messages with named places: a text of a program's texts table holds
-// "{name}" where a value goes, and fill_text puts the values in. The values
+// "{name}" where a value goes, and fill_text puts the values in; decimal_text
+// writes the numbers that go there. The values
 // of capacities come from the constants that size the tables, so that no
 // capacity is written twice.
 #pragma once
@@ -21,5 +22,12 @@ using TextValue = std::pair<std::string_view, std::string_view>;
 //   name without a value, or a brace that opens no name, stays as it stands.
 // Ends the program: never.
 std::string fill_text(std::string_view text, std::initializer_list<TextValue> values);
+
+// decimal_text
+//   A number for a named place: fixed-point with the given decimals, as
+//   printf's "%.*f" (1234.5 with 3: "1234.500"), however large the number.
+// Returns: the text.
+// Ends the program: never.
+std::string decimal_text(double value, int decimals);
 
 }  // namespace velko

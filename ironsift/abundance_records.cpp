@@ -1,6 +1,6 @@
 #include "abundance_records.h"
 
-#include "lablen.h"
+#include "padded_text.h"
 #include "record_decode.h"
 
 namespace ironsift {

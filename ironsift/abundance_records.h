@@ -13,7 +13,7 @@
 
 #include "ironsift_state.h"
 
-#include "lablen.h"
+#include "padded_text.h"
 #include "record_reader.h"
 
 namespace ironsift {
@@ -35,8 +35,10 @@ struct AbundanceRecord {
   float abundance_fe2 = 0.0f;     // value 8
 };
 
-// The abundance of the record for a line of the given table: value 7 for Fe I,
-// value 8 for Fe II.
+// abundance_of
+// Returns: the abundance of the record for a line of the given table: value 7
+//   for Fe I, value 8 for Fe II.
+// Ends the program: never.
 inline float abundance_of(const AbundanceRecord& record, const FeSpecies& species) {
   return species.code == kFe1.code ? record.abundance_fe1 : record.abundance_fe2;
 }
@@ -47,12 +49,18 @@ inline float abundance_of(const AbundanceRecord& record, const FeSpecies& specie
 // rejected lines and the records of the written line list and deletion log.
 inline constexpr std::size_t kCopiedColumnsFrom = 4;
 inline constexpr std::size_t kCopiedColumnsLength = 29;
+
+// copied_columns
+// Returns: characters 5 to 33 of the record's text, blank-padded.
+// Ends the program: never.
 std::string copied_columns(std::string_view record_text);
 
-// Reads the next record into record. Returns false at end of file. A data
-// record whose values cannot be read ends the program with the record layer's
-// report naming the file and the record. Values left empty by the record (two
-// commas, a slash) keep what record held before.
+// read_abundance_record
+//   Reads the next record into record. Values left empty by the record (two
+//   commas, a slash) keep what record held before.
+// Returns: true with a record; false at end of file.
+// Ends the program: a data record whose values cannot be read, with the record
+//   layer's report naming the file and the record (status 2).
 bool read_abundance_record(velko::RecordReader& reader, AbundanceRecord& record);
 
 }  // namespace ironsift

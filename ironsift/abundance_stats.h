@@ -19,6 +19,7 @@ namespace ironsift {
 // With no line in use there is no mean: the function returns false and sets
 // both results to 0 (the plots then draw no mean or 2-sigma lines, so no NaN
 // reaches the graphics library). Otherwise it returns true.
+// Ends the program: never.
 bool mean_and_sigma(const FeTables& tables, float& mean, float& sigma);
 
 // A least-squares slope with its standard error and its significance
@@ -78,12 +79,15 @@ struct IonisationBalance {
   double error = 0.0;
 };
 
+// Ends the program: never.
 IonisationBalance ionisation_balance(const SpeciesStatistics& fe1, const SpeciesStatistics& fe2);
 
 // "Fe II - Fe I: 0.150 +- 0.031" (three decimals), "+- none" without an error,
 // "Fe II - Fe I: none" without a difference.
+// Ends the program: never.
 std::string balance_line(const IonisationBalance& balance);
 
+// Ends the program: never.
 SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::* x_of);
 
 // The line scripts read on standard error, e.g.
@@ -94,11 +98,13 @@ SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine
 // none, sigma none, slope none" with none in use. x_unit: "mA" or "eV". With
 // with_reduced_width (the width plot) the line ends with
 //   ", reduced-width slope 0.0512 +- 0.0213, t 2.40"
+// Ends the program: never.
 std::string statistics_line(std::string_view species_name, const SpeciesStatistics& stats,
                             std::string_view x_unit, bool with_reduced_width = false);
 
 // The slope part of that line: "-0.00123<plus_minus>0.00041 per mA", with
 // "none" for a missing error, or "none" alone without a slope.
+// Ends the program: never.
 std::string slope_text(const SpeciesStatistics& stats, std::string_view plus_minus,
                        std::string_view x_unit);
 

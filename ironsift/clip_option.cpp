@@ -6,6 +6,7 @@
 #include <string>
 
 #include "program_end.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -13,12 +14,9 @@ namespace ironsift {
 
 namespace {
 
-// The status of a usage error, as for the other mistakes on the command line.
-constexpr int kExitUsageError = 2;
-
 [[noreturn]] void usage_error(const std::string& message) {
-  note(message);
-  velko::stop_program(kExitUsageError);
+  say(message);
+  velko::stop_program(velko::kExitUsageError);
 }
 
 }  // namespace
@@ -69,8 +67,7 @@ ClipRequest take_clip_option(int& argc, char** argv) {
     if (clip.given) usage_error(std::string(texts::kClipTwice));
     const std::optional<double> k = parse_clip_factor(*value);
     if (!k) {
-      usage_error(std::string(texts::kClipBadStart) + std::string(*value) +
-                  std::string(texts::kClipBadEnd));
+      usage_error(velko::fill_text(texts::kClipBad, {{"value", *value}}));
     }
     clip.given = true;
     clip.k = *k;

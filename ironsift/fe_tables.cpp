@@ -143,8 +143,7 @@ RangeTrackers load_star_fe_tables(IronsiftState& state) {
                             {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
       break;
     case FeLoadStatus::NoFeLines:
-      stop_with_message(std::string(texts::kNoFeLinesStart) + file_name +
-                        std::string(texts::kNoFeLinesEnd));
+      stop_with_message(velko::fill_text(texts::kNoFeLines, {{"file", file_name}}));
     case FeLoadStatus::Fe1TableFull:
       stop_with_message(velko::fill_text(
           texts::kTooManyFe1, {{"file", file_name}, {"capacity", std::to_string(kFe1Capacity)}}));

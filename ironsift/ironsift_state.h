@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lablen.h"
+#include "padded_text.h"
 
 namespace ironsift {
 
@@ -29,6 +29,7 @@ struct LineTableEntry {
   std::int32_t line_number = 0;
   double wavelength = 0.0;  // ångström
 };
+using LineTable = std::array<LineTableEntry, kLineTableSize>;
 
 // A name of 40 characters, blank-padded, with the positions (from 1) of its
 // first and last non-blank character as first_last_nonblank gives them.
@@ -36,7 +37,10 @@ struct FixedName {
   std::string text = std::string(kNameLength, ' ');
   int first = kNameLength + 1;
   int last = 0;
-  // The characters from first to last; empty when the name is all blanks.
+  // trimmed
+  // Returns: the characters from first to last; empty when the name is all
+  //   blanks.
+  // Ends the program: never.
   std::string trimmed() const {
     return last >= first ? text.substr(static_cast<std::size_t>(first - 1),
                                        static_cast<std::size_t>(last - first + 1))
@@ -49,7 +53,9 @@ struct ReferenceAbundances {
   bool exists = false;       // its ".abd" exists
   int record_count = 0;      // data records read from it
   std::vector<float> values = std::vector<float>(kReferenceSize, kMissingReference);
-  // The value for a line number; kMissingReference outside 1..9999.
+  // value
+  // Returns: the value for a line number; kMissingReference outside 1..9999.
+  // Ends the program: never.
   float value(std::int32_t line_number) const {
     return line_number >= 1 && line_number <= kReferenceSize
                ? values[static_cast<std::size_t>(line_number - 1)]
@@ -94,7 +100,10 @@ struct FeLineTable {
   static constexpr int kCapacity = Capacity;
   int count = 0;
   std::array<FeLine, Capacity> lines{};
-  // The entries in use: the first count lines, never more than the table holds.
+  // entries
+  // Returns: the entries in use: the first count lines, never more than the
+  //   table holds.
+  // Ends the program: never.
   std::span<FeLine> entries() { return std::span<FeLine>(lines).first(used()); }
   std::span<const FeLine> entries() const {
     return std::span<const FeLine>(lines).first(used());
@@ -118,8 +127,10 @@ using ConstFeTableView = FeTableViewOf<const FeLine>;
 struct FeTables {
   FeLineTable<kFe1Capacity> fe1;
   FeLineTable<kFe2Capacity> fe2;
-  // Both tables, Fe I first: the order in which every pass, sum and listing
-  // goes through the lines.
+  // views
+  // Returns: both tables, Fe I first: the order in which every pass, sum and
+  //   listing goes through the lines.
+  // Ends the program: never.
   std::array<FeTableView, 2> views() { return {{{kFe1, fe1.entries()}, {kFe2, fe2.entries()}}}; }
   std::array<ConstFeTableView, 2> views() const {
     return {{{kFe1, fe1.entries()}, {kFe2, fe2.entries()}}};
@@ -132,7 +143,7 @@ struct PlotFrame {
 };
 
 struct IronsiftState {
-  std::array<LineTableEntry, kLineTableSize> line_table{};
+  LineTable line_table{};
   FixedName star;
   FixedName reference;  // all blanks when no "/" in argument 1
   char run_mode = ' ';  // 'i', 'w' or 'c'

@@ -19,7 +19,7 @@ extern "C" {
 
 #include "file_naming.h"
 #include "library_output.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "pgplot_device.h"
 #include "process_env.h"
 #include "program_end.h"

@@ -14,7 +14,7 @@
 #include "fe_tables.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
 #include "line_list_update.h"
 #include "pgplot_device.h"
@@ -22,6 +22,7 @@
 #include "process_env.h"
 #include "screening_record.h"
 #include "sigma_clip.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -161,9 +162,8 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
   if (!frame_is_finite(frame)) {
     // Values near the limit of 32-bit reals give an infinite limit, which the
     // graphics library cannot draw in.
-    velko::console::write_list({std::string(texts::kFrameTooLargeStart) +
-                                star_abundance_file_name(state) +
-                                std::string(texts::kFrameTooLargeEnd)});
+    velko::console::write_list(
+        {velko::fill_text(texts::kFrameTooLarge, {{"file", star_abundance_file_name(state)}})});
     velko::stop_program(velko::kExitStopFailure);
   }
   const PlotKind kind = state.run_mode == 'c' ? PlotKind::Excitation : PlotKind::Width;
@@ -226,7 +226,7 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
     if (picture) show_plot_or_stop(plot, device, state, frame);
     list_rejected_lines(state.fe);
     // Returns only on "r": the plot is shown again with the flags as they are.
-    interactive_update_question(state);
+    interactive_update_question(state.star, state.fe);
   }
 }
 

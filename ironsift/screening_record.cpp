@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "line_list_update.h"
+#include "update_question.h"
 #include "stats_file.h"
 
 namespace ironsift {

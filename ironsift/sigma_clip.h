@@ -62,18 +62,22 @@ struct ClipResult {
 // in use at its start; the scale is the first round's, so that rounds do not
 // shrink it by cutting the tails of genuine scatter. A species with fewer than
 // kFewestLinesToClip lines in use is left alone. k must be above 0.
+// Ends the program: never.
 ClipResult sigma_clip(FeTables& tables, double k, float FeLine::* x_of,
                       const ClipReports& reports = {});
 
 // "Fe II: 4 lines in use, not clipped".
+// Ends the program: never.
 std::string not_clipped_line(const FeSpecies& species, int in_use);
 
 // "Fe I: clipping round 2 left 3 lines in use, fewer than 5: not clipped
 // further", written as a warning (a K so small that it takes nearly every line
 // does not pass without a word).
+// Ends the program: never.
 std::string too_few_left_text(const FeSpecies& species, int round, int in_use);
 
 // ", round 1, distance 3.42": what a rejected line's report adds.
+// Ends the program: never.
 std::string clip_rejection_suffix(const ClipRejection& rejection);
 
 }  // namespace ironsift

@@ -68,11 +68,11 @@ void tell_missing_star_file(std::string_view name, std::string_view extension) {
   const std::string folder = fs::current_path(ec).string();
   const std::string file = std::string(name) + std::string(extension);
   const std::string stem = without_extension(name);
-  note(velko::fill_text(stem.empty() ? texts::kStarFileMissing : texts::kStarFileWithExtension,
-                        {{"file", file}, {"folder", folder}, {"stem", stem}}));
+  say(velko::fill_text(stem.empty() ? texts::kStarFileMissing : texts::kStarFileWithExtension,
+                       {{"file", file}, {"folder", folder}, {"stem", stem}}));
   const std::vector<std::string> names = star_names_like(stem.empty() ? name : stem, extension);
   if (names.empty()) {
-    note(velko::fill_text(texts::kNoStarNamesHere, {{"ext", std::string(extension)}}));
+    say(velko::fill_text(texts::kNoStarNamesHere, {{"ext", std::string(extension)}}));
     return;
   }
   std::string list;
@@ -81,7 +81,7 @@ void tell_missing_star_file(std::string_view name, std::string_view extension) {
     list += names[i];
   }
   if (names.size() > texts::kStarNamesShown) list += ", ...";
-  note(velko::fill_text(texts::kStarNamesHere, {{"ext", std::string(extension)}, {"names", list}}));
+  say(velko::fill_text(texts::kStarNamesHere, {{"ext", std::string(extension)}, {"names", list}}));
 }
 
 }  // namespace ironsift

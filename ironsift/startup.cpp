@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "abundance_records.h"
 #include "console.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "record_reader.h"
 #include "star_names.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr std::size_t kEnvironmentValueLength = 4096;
 constexpr int kParameterRecords = 4;
 
-// The further line of the end-of-file report when the parameter file exists
-// nowhere, written by the program's end handler after the report.
-std::string g_params_nowhere_line;
-
-void write_params_nowhere_line(int status) {
-  if (status != velko::kExitRecordFailure || g_params_nowhere_line.empty()) return;
-  note(g_params_nowhere_line);
-  // Returning lets the program end as usual.
-}
-
 std::string model_dir_value() {
   return std::string(
       velko::trimmed(velko::environment_text(texts::kModelDirVariable, kEnvironmentValueLength)));
@@ -50,10 +41,15 @@ std::string locate_parameter_file() {
   return model_dir_value() + "/" + std::string(texts::kParamsFileName);
 }
 
-std::string params_nowhere_line() {
+std::string params_nowhere_message() {
   const std::string model_dir = model_dir_value();
-  return std::string(texts::kParamsNowhereStart) +
-         (model_dir.empty() ? std::string(texts::kModDirNotSet) : "(MOD_DIR=" + model_dir + ")");
+  std::error_code ignored;
+  const std::string folder = std::filesystem::current_path(ignored).string();
+  return velko::fill_text(
+      texts::kParamsNowhere,
+      {{"folder", folder},
+       {"mod_dir", model_dir.empty() ? std::string(texts::kModDirNotSet)
+                                     : velko::fill_text(texts::kModDirValue, {{"value", model_dir}})}});
 }
 
 void load_line_table(const std::string& path, IronsiftState& state) {
@@ -67,12 +63,19 @@ void load_line_table(const std::string& path, IronsiftState& state) {
     reader.read_list({&parameter}, velko::Handled::Nothing);
   }
   std::int32_t count = 0;
-  if (reader.read_list({&count}, velko::Handled::Errors) != velko::Outcome::Done) count = 0;
+  const bool count_read = reader.read_list({&count}, velko::Handled::Errors) == velko::Outcome::Done;
+  if (!count_read) count = 0;
   // The count is checked before the line records are read: with a wrong count
   // the records that follow mean nothing, and the count message is the one
   // that tells the user what is wrong.
   if (count != kLineTableSize) {
     velko::console::write_list({texts::kBadLineCount, count, std::int32_t{kLineTableSize}});
+    const std::string needed = std::to_string(kLineTableSize);
+    say(count_read ? velko::fill_text(texts::kLineCountWrong, {{"file", path},
+                                                              {"count", std::to_string(count)},
+                                                              {"needed", needed}})
+                   : velko::fill_text(texts::kLineCountUnreadable,
+                                      {{"file", path}, {"needed", needed}}));
     velko::stop_program(velko::kExitStopFailure);
   }
   for (LineTableEntry& entry : state.line_table) {
@@ -101,7 +104,7 @@ void refuse_reference_with_slash(const IronsiftState& state) {
   // The observed list is named after both names; with a "/" in it the list
   // would lie in a folder named after the star, which the update cannot make
   // after the user has chosen the lines.
-  note(velko::fill_text(
+  say(velko::fill_text(
       texts::kReferenceWithSlash,
       {{"reference", reference},
        {"list", state.star.trimmed() + std::string(texts::kListNameJoin) + reference +
@@ -117,8 +120,8 @@ void read_arguments(IronsiftState& state) {
   if (mode != 'w' && mode != 'i' && mode != 'c') {
     velko::console::write_list({texts::kBadRunMode});
     // How to call the program, as --help shows it.
-    std::fflush(stdout);
-    std::fwrite(kUsageText.data(), 1, kUsageText.size(), stderr);
+    say(texts::kModeIsOneLetter);
+    note(kUsageText);
     velko::stop_program(velko::kExitStopFailure);
   }
   state.run_mode = mode;
@@ -136,10 +139,10 @@ void load_reference_abundances(IronsiftState& state) {
     tell_missing_star_file(state.reference.trimmed(), texts::kAbundanceExtension);
     // The "/" may have been meant as a folder ("data/HD123"): say how the
     // argument was read.
-    note(std::string(texts::kSlashNamesStart) + state.star.trimmed() + "/" +
-         state.reference.trimmed() + std::string(texts::kSlashNamesMiddle) +
-         state.star.trimmed() + std::string(texts::kSlashNamesAnd) + state.reference.trimmed() +
-         std::string(texts::kSlashNamesEnd));
+    say(velko::fill_text(texts::kSlashNames,
+                         {{"argument", state.star.trimmed() + "/" + state.reference.trimmed()},
+                          {"star", state.star.trimmed()},
+                          {"reference", state.reference.trimmed()}}));
     velko::stop_program(velko::kExitStopFailure);
   }
   reference.exists = true;
@@ -179,16 +182,15 @@ void load_reference_abundances(IronsiftState& state) {
 
 void start_up(IronsiftState& state) {
   const std::string params_path = locate_parameter_file();
-  // A parameter file found neither here nor in MOD_DIR ends the run with the
-  // end-of-file report for its path; a further line says where it was looked
-  // for.
-  const bool nowhere = !velko::file_exists(params_path);
-  if (nowhere) {
-    g_params_nowhere_line = params_nowhere_line();
-    velko::set_program_end_handler(write_params_nowhere_line);
+  // A parameter file found neither here nor in MOD_DIR: said in one line with
+  // where it was looked for, instead of the end-of-file report of the empty
+  // file it would be read as, with that report's status. An existing empty
+  // file keeps the report.
+  if (!velko::file_exists(params_path)) {
+    say(params_nowhere_message());
+    velko::stop_program(velko::kExitRecordFailure);
   }
   load_line_table(params_path, state);
-  if (nowhere) velko::set_program_end_handler(nullptr);
   read_arguments(state);
   load_reference_abundances(state);
 }

@@ -59,9 +59,7 @@ inline constexpr std::string_view kTagNoWidth = "-";
 
 // ---- the update question ---------------------------------------------------
 
-// "May I update " + list name + ".obs ?"
-inline constexpr std::string_view kUpdateQuestionStart = "May I update ";
-inline constexpr std::string_view kUpdateQuestionEnd = ".obs ?";
+inline constexpr std::string_view kUpdateQuestion = "May I update {list}.obs ?";
 inline constexpr std::string_view kKeyPromptThresholdLayout =
     "('go->\"g\", retry other ewcrt ->\"r\", stop-> \"x\"')";
 inline constexpr std::string_view kKeyPromptInteractiveLayout =
@@ -70,12 +68,13 @@ inline constexpr std::string_view kAborted = "Aborted and stopted!";
 inline constexpr std::string_view kTryAgainInWindow = "OK, then try again in the graphics window...";
 inline constexpr std::string_view kUpdateFinished = "file update finished !";
 
-// Records of the observed line list and the deletion log. Layout 1 (threshold
-// screening) carries the measurements; a line with more than six goes on with
-// a continuation record of the same ten-column groups.
+// Records of the observed line list and the deletion log. The measured-line
+// record (threshold screening) carries the measurements; a line with more
+// than six goes on with a continuation record of the same ten-column groups.
 inline constexpr std::string_view kMeasuredLineLayout =
     "(I4, F7.1, 1X, A21, 1X, A6, 1X, A7, 2X, A1, I4, 1X, 6(F6.1, 1X, A3))";
-// Layout 2 (interactive rejection): characters 5 to 33 of the ".abd" record.
+// The Fe-line record (interactive rejection): characters 5 to 33 of the
+// ".abd" record.
 inline constexpr std::string_view kAbundanceLineLayout = "(I4, F7.1, 1X, A29)";
 
 // ---- unit numbers shown in the record layer's reports ----------------------
@@ -94,31 +93,31 @@ inline constexpr int kUnitStats = 16;  // the statistics file of --stats
 
 // ---- standard error: the update's lock on its folders ----------------------
 
-// A second run that reaches its update while another run makes its own:
-// "<start><folder>", the folder "the current directory" for ".".
-inline constexpr std::string_view kUpdateWaitingStart =
-    "ironsift: waiting for another run to finish its update in ";
+// A second run that reaches its update while another run makes its own; the
+// folder is "the current directory" for ".".
+inline constexpr std::string_view kUpdateWaiting =
+    "waiting for another run to finish its update in {folder}";
 inline constexpr std::string_view kCurrentDirectory = "the current directory";
 // The lock cannot be taken (ENOLCK on a network file system, a folder that
-// may not be read): "<start><folder> (<system reason>)<end>", status 1.
-inline constexpr std::string_view kUpdateLockFailedStart = "ironsift: cannot lock ";
-inline constexpr std::string_view kUpdateLockFailedEnd =
-    " for the update: another run updating the same files at the same time could lose its "
-    "rejected lines. Nothing was changed. To update without the lock, at your own risk, set "
-    "IRONSIFT_NO_LOCK=1.";
-// The same with IRONSIFT_NO_LOCK set, as a warning: "<folder> (<reason>)<end>".
-inline constexpr std::string_view kUpdateUnlockedEnd =
-    " cannot be locked for the update; updating without the lock as IRONSIFT_NO_LOCK is set "
-    "(another run updating the same files at the same time could lose its rejected lines)";
+// may not be read), status 1.
+inline constexpr std::string_view kUpdateLockFailed =
+    "cannot lock {folder} ({reason}) for the update: another run updating the same files at the "
+    "same time could lose its rejected lines. Nothing was changed. To update without the lock, at "
+    "your own risk, set IRONSIFT_NO_LOCK=1.";
+// The same with IRONSIFT_NO_LOCK set, as a warning.
+inline constexpr std::string_view kUpdateUnlocked =
+    "{folder} ({reason}) cannot be locked for the update; updating without the lock as "
+    "IRONSIFT_NO_LOCK is set (another run updating the same files at the same time could lose "
+    "its rejected lines)";
 inline constexpr const char* kNoLockVariable = "IRONSIFT_NO_LOCK";
 
 // ---- plot modes "w" and "c" ------------------------------------------------
 
 // Followed directly by the star's ".abd" file name.
 inline constexpr std::string_view kStarAbundanceMissing = "H: why not exist ? --> ";
-// "<start><file name><end>" when the star's ".abd" cannot be plotted.
-inline constexpr std::string_view kNoFeLinesStart = "No Fe I (26.00) or Fe II (26.01) line in ";
-inline constexpr std::string_view kNoFeLinesEnd = ": nothing to plot.";
+// When the star's ".abd" cannot be plotted.
+inline constexpr std::string_view kNoFeLines =
+    "No Fe I (26.00) or Fe II (26.01) line in {file}: nothing to plot.";
 inline constexpr std::string_view kTooManyFe1 =
     "More Fe I (26.00) lines in {file} than the {capacity} that the Fe I table holds.";
 inline constexpr std::string_view kTooManyFe2 =
@@ -126,8 +125,8 @@ inline constexpr std::string_view kTooManyFe2 =
 inline constexpr std::string_view kTooManyRecords =
     "More than {limit} records in {file}: the lines after the {limit}th would be lost from the "
     "line list.";
-inline constexpr std::string_view kFrameTooLargeStart = "Widths or abundances in ";
-inline constexpr std::string_view kFrameTooLargeEnd = " are too large to plot.";
+inline constexpr std::string_view kFrameTooLarge =
+    "Widths or abundances in {file} are too large to plot.";
 
 // Plot labels; "\fr" selects the roman font.
 inline constexpr std::string_view kWidthAxisLabel = "\\frEquivalent width (mA)";
@@ -147,54 +146,69 @@ inline constexpr std::string_view kManualRejectedCountLayout = "('(', I2, ' line
 
 inline constexpr int kUnitStarAbundance = 15;
 
+// ---- standard error: the command line and start-up (say: "ironsift: " first)
+
+// Each followed by the usage (usage_text.h), status velko::kExitUsageError.
+inline constexpr std::string_view kUnknownArgument =
+    "\"{argument}\" after the mode is not an option ironsift knows";
+inline constexpr std::string_view kUnknownOption =
+    "the option \"{argument}\" is not one ironsift knows";
+inline constexpr std::string_view kOptionWithoutArgument = "{argument} needs a value after it";
+// After "Needed 2nd argument ...", before the usage.
+inline constexpr std::string_view kModeIsOneLetter = "the mode is one lower-case letter: i, w or c";
+// A parameter file that exists nowhere: said instead of the end-of-file report
+// of an empty file, status 2; {mod_dir} is kModDirNotSet or kModDirValue.
+inline constexpr std::string_view kParamsNowhere =
+    "params.dat was found neither in the current directory ({folder}) nor in MOD_DIR {mod_dir}";
+inline constexpr std::string_view kModDirNotSet = "(MOD_DIR is not set)";
+inline constexpr std::string_view kModDirValue = "(MOD_DIR={value})";
+// After the " mzx,MLN" record: the line count of the file read.
+inline constexpr std::string_view kLineCountWrong =
+    "{file} holds {count} lines where {needed} are needed";
+inline constexpr std::string_view kLineCountUnreadable =
+    "the line count of {file} (its fifth record) cannot be read; {needed} lines are needed";
+
 // ---- standard error: further lines of a report or stop ---------------------
 
-// After the end-of-file report for a parameter file that exists nowhere:
-// "<start>(MOD_DIR is not set)" or "<start>(MOD_DIR=<value>)".
-inline constexpr std::string_view kParamsNowhereStart =
-    "  params.dat was found neither in the current directory nor in MOD_DIR ";
-inline constexpr std::string_view kModDirNotSet = "(MOD_DIR is not set)";
-// After "R: why not exist ? --> <reference>.abd" when argument 1 held a "/":
-// "<start><argument><middle><star><and><reference><end>".
-inline constexpr std::string_view kSlashNamesStart = "ironsift: the first argument \"";
-inline constexpr std::string_view kSlashNamesMiddle = "\" names the star \"";
-inline constexpr std::string_view kSlashNamesAnd = "\" and the reference star \"";
-inline constexpr std::string_view kSlashNamesEnd =
-    "\" (STAR/REFERENCE, both in the current directory); the \"/\" is not a folder: run "
-    "ironsift in the star's folder.";
-// After the usage question's argument message: the usage (usage_text.h).
-// Mode "i" with no ".wdt" (it is not created), as a warning.
+// After "R: why not exist ? --> <reference>.abd" when argument 1 held a "/".
+inline constexpr std::string_view kSlashNames =
+    "the first argument \"{argument}\" names the star \"{star}\" and the reference star "
+    "\"{reference}\" (STAR/REFERENCE, both in the current directory); the \"/\" is not a "
+    "folder: run ironsift in the star's folder.";
+// Mode "i" with no ".wdt" (it is not created): said, then where it was looked
+// for and the names there; the run stops before the threshold question,
+// status 1, nothing written.
 inline constexpr std::string_view kWidthsMissing =
-    "{file} does not exist: the run goes on with no measured line";
+    "{file} does not exist: there is no measured line to screen; nothing was written";
 // After a missing star or reference file, the first line: where it was looked
 // for, and that names are given without extension.
 inline constexpr std::string_view kStarFileMissing =
-    "ironsift: {file} was looked for in {folder} and is not there; the star name is given "
+    "{file} was looked for in {folder} and is not there; the star name is given "
     "without extension (STAR for STAR.abd and STAR.wdt)";
 inline constexpr std::string_view kStarFileWithExtension =
-    "ironsift: {file} was looked for in {folder} and is not there; give the star name without "
+    "{file} was looked for in {folder} and is not there; give the star name without "
     "extension: {stem}";
 // The second line: the names that do exist, closest spellings first.
 inline constexpr std::string_view kStarNamesHere =
-    "ironsift: star names with a {ext} file in this folder, closest first: {names}";
+    "star names with a {ext} file in this folder, closest first: {names}";
 inline constexpr std::string_view kNoStarNamesHere =
-    "ironsift: no {ext} file in this folder: run ironsift in the folder that holds the star's "
+    "no {ext} file in this folder: run ironsift in the folder that holds the star's "
     "files";
 inline constexpr std::size_t kStarNamesShown = 8;
 // A reference name holding "/", refused before anything is read or asked.
 inline constexpr std::string_view kReferenceWithSlash =
-    "ironsift: the reference name \"{reference}\" holds a \"/\": the line list would be named "
+    "the reference name \"{reference}\" holds a \"/\": the line list would be named "
     "{list}, which cannot be made in this folder; run ironsift in the folder that holds "
     "{reference_file} with the reference's bare name, or link it here (ln -s {reference_file} .)";
 // How a threshold answer that is not plainly a number was read.
 inline constexpr std::string_view kAnswerNotNumber =
-    "ironsift: \"{answer}\" is not a number: no threshold; type the threshold in mA, e.g. 120, "
+    "\"{answer}\" is not a number: no threshold; type the threshold in mA, e.g. 120, "
     "or just Enter for none";
 inline constexpr std::string_view kAnswerPartlyRead =
-    "ironsift: \"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
+    "\"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
     "120";
 inline constexpr std::string_view kAnswerNotPositive =
-    "ironsift: \"{answer}\" is 0 or below: no threshold";
+    "\"{answer}\" is 0 or below: no threshold";
 // A star ".abd" with more than the records read, none of the rest an Fe line,
 // as a warning.
 inline constexpr std::string_view kAbundanceRestNotRead =
@@ -300,18 +314,17 @@ inline constexpr std::string_view kLegendBand = "mean \\(2233) 2\\gs";
 
 // --clip K: the option, and the usage errors (status 2).
 inline constexpr std::string_view kClipOption = "--clip";
+// Said (led by "ironsift: ") as usage errors, status velko::kExitUsageError.
 inline constexpr std::string_view kClipMissing =
-    "ironsift: --clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
+    "--clip needs a number K after it (e.g. --clip 2.5): lines farther than K sigma "
     "from the mean are rejected. See ironsift --help.";
-// "<start><value><end>".
-inline constexpr std::string_view kClipBadStart = "ironsift: --clip \"";
-inline constexpr std::string_view kClipBadEnd =
-    "\": K must be a positive number in digits and a decimal point (e.g. --clip 2.5). See "
-    "ironsift --help.";
+inline constexpr std::string_view kClipBad =
+    "--clip \"{value}\": K must be a positive number in digits and a decimal point (e.g. --clip "
+    "2.5). See ironsift --help.";
 inline constexpr std::string_view kClipTwice =
-    "ironsift: --clip is given more than once. See ironsift --help.";
+    "--clip is given more than once. See ironsift --help.";
 inline constexpr std::string_view kClipModeI =
-    "ironsift: --clip works in modes w and c only. See ironsift --help.";
+    "--clip works in modes w and c only. See ironsift --help.";
 
 // --all-lines: start from every line of the ".abd", and the usage errors
 // (status 2).

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
-#include "line_list_update.h"
+#include "update_question.h"
 #include "record_reader.h"
 #include "screening_record.h"
 #include "text_fill.h"
@@ -60,7 +60,7 @@ float ask_threshold() {
     velko::console::write_formatted(layout, {threshold});
   }
   const std::string how = how_answer_was_read(answer);
-  if (!how.empty()) note(how);
+  if (!how.empty()) say(how);
   return threshold;
 }
 
@@ -95,7 +95,57 @@ void list_rejected_line(Verdict verdict, const LineTableEntry& entry,
   }
 }
 
+// One measured-line record (accepted: the mean, a blank tag; rejected: minus
+// the mean, the verdict's tag), with every measurement.
+void write_measured_line(velko::RecordWriter& writer, const LineTableEntry& entry,
+                         const MeasurementSlot& slot, Verdict verdict) {
+  static const velko::Layout layout(texts::kMeasuredLineLayout);
+  const bool accepted = verdict == Verdict::Accepted;
+  const CopiedPieces pieces = copied_pieces(slot);
+  std::vector<velko::OutValue> values = {
+      entry.line_number,
+      accepted ? slot.mean : -std::fabs(slot.mean),
+      pieces.start,
+      pieces.middle,
+      pieces.tail,
+      tag_of(verdict),
+      std::int32_t{slot.count},
+  };
+  for (int i = 0; i < slot.count; ++i) {
+    const Measurement& measurement = slot.measurements[static_cast<std::size_t>(i)];
+    values.emplace_back(measurement.width);
+    values.emplace_back(std::string_view(measurement.code));
+  }
+  writer.write_formatted(layout, values);
+}
+
 }  // namespace
+
+std::string threshold_list_name(const IronsiftState& state) {
+  std::string name = state.star.trimmed();
+  if (state.reference_abundances.record_count > 0) {
+    name += texts::kListNameJoin;
+    name += state.reference.trimmed();
+  }
+  return name;
+}
+
+UpdateFiles threshold_update_files(const IronsiftState& state) {
+  return {threshold_list_name(state) + std::string(texts::kObservedExtension),
+          state.star.trimmed() + std::string(texts::kDeletedExtension),
+          velko::RecordWriter::Mode::Replace};
+}
+
+void write_measured_line_records(const IronsiftState& state, const MeasurementTable& table,
+                                 const ScreeningResult& result, velko::RecordWriter& observed,
+                                 velko::RecordWriter& deleted) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Verdict verdict = result.verdicts[i];
+    if (verdict == Verdict::NotMeasured) continue;
+    write_measured_line(verdict == Verdict::Accepted ? observed : deleted, state.line_table[i],
+                        table[i], verdict);
+  }
+}
 
 float threshold_from_answer(const std::string& answer) {
   const std::string first = velko::fixed_text(answer, kAnswerLength);
@@ -144,17 +194,18 @@ Verdict judge_line(const MeasurementSlot& slot, std::int32_t line_number, float 
   return Verdict::Accepted;
 }
 
-ScreeningResult screen_once(const IronsiftState& state, const MeasurementTable& table) {
+ScreeningResult screen_once(const LineTable& line_table, const ReferenceAbundances& reference,
+                            const MeasurementTable& table) {
   const float threshold = ask_threshold();
   velko::console::write_list({texts::kRejectedHeading});
   ScreeningResult result;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const Verdict verdict = judge_line(table[i], state.line_table[i].line_number, threshold,
-                                       state.reference_abundances);
+    const Verdict verdict =
+        judge_line(table[i], line_table[i].line_number, threshold, reference);
     result.verdicts[i] = verdict;
     if (verdict == Verdict::NotMeasured || verdict == Verdict::Accepted) continue;
     ++result.rejected;
-    list_rejected_line(verdict, state.line_table[i], table[i]);
+    list_rejected_line(verdict, line_table[i], table[i]);
   }
   if (result.rejected == 0) velko::console::write_list({texts::kNothingRejected});
   return result;
@@ -162,12 +213,18 @@ ScreeningResult screen_once(const IronsiftState& state, const MeasurementTable& 
 
 void run_threshold_mode(const IronsiftState& state) {
   static MeasurementTable table;  // 330 slots of ten 80-character records: kept off the stack
-  load_measurements(state, state.star.trimmed() + std::string(texts::kWidthsExtension), table);
+  load_measurements(state.line_table, state.star,
+                    state.star.trimmed() + std::string(texts::kWidthsExtension), table);
   compute_means(table);
   for (;;) {
-    const ScreeningResult result = screen_once(state, table);
+    const ScreeningResult result =
+        screen_once(state.line_table, state.reference_abundances, table);
     write_rows_at_update([&] { return threshold_rows(state, table, result); });
-    threshold_update_question(state, table, result);  // returns only on "r"
+    update_question(threshold_list_name(state), texts::kKeyPromptThresholdLayout,
+                    threshold_update_files(state),
+                    [&](velko::RecordWriter& observed, velko::RecordWriter& deleted) {
+                      write_measured_line_records(state, table, result, observed, deleted);
+                    });  // returns only on "r"
   }
 }
 

@@ -1,18 +1,14 @@
-// Warnings: one line on the standard error stream for something the program
-// passes over and goes on (a record it cannot use), so that nothing is dropped
-// silently. The console records written so far are flushed first so that the
-// warning appears in its place among them.
+// ironsift's messages on standard error are those of the shared message
+// module (messages.h): say for a line led by the program's name, warn for
+// something passed over, note for a line as it stands.
 #pragma once
 
-#include <string_view>
+#include "messages.h"
 
 namespace ironsift {
 
-// "Warning: <message>".
-void warn(std::string_view message);
-
-// The line as it stands, for what is not a warning: what a click in the plot
-// did, what the buttons do, why the run cannot go on.
-void note(std::string_view line);
+using velko::note;
+using velko::say;
+using velko::warn;
 
 }  // namespace ironsift

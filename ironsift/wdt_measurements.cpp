@@ -5,6 +5,7 @@
 
 #include "layout.h"
 #include "record_decode.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "star_names.h"
 #include "text_fill.h"
@@ -23,11 +24,7 @@ const velko::Layout& measurement_layout() {
   return layout;
 }
 
-std::string wavelength_text(double wavelength) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", wavelength);
-  return buffer;
-}
+std::string wavelength_text(double wavelength) { return velko::decimal_text(wavelength, 3); }
 
 }  // namespace
 
@@ -47,9 +44,9 @@ bool is_measurement_record(std::string_view record) {
   return species == "26.00" || species == "26.01";
 }
 
-int find_table_line(const IronsiftState& state, double wavelength) {
+int find_table_line(const LineTable& line_table, double wavelength) {
   for (int i = 0; i < kLineTableSize; ++i) {
-    if (std::fabs(state.line_table[static_cast<std::size_t>(i)].wavelength - wavelength) <
+    if (std::fabs(line_table[static_cast<std::size_t>(i)].wavelength - wavelength) <
         kMatchTolerance) {
       return i;
     }
@@ -57,19 +54,20 @@ int find_table_line(const IronsiftState& state, double wavelength) {
   return -1;
 }
 
-void load_measurements(const IronsiftState& state, const std::string& file_name,
-                       MeasurementTable& table) {
-  // A missing file is read as empty and not created: a mistyped star name
-  // would otherwise leave a stray empty file behind, and pass the next time as
-  // a star without measurements. Where it was looked for and the star names
-  // that are there are told.
-  const bool existed = velko::file_exists(file_name);
+void load_measurements(const LineTable& line_table, const FixedName& star,
+                       const std::string& file_name, MeasurementTable& table) {
+  // A missing file ends the run here, before the threshold question, with
+  // nothing created or written: going on as with an empty file would let the
+  // answer "g" empty the star's observed list (a mistyped star name, or a star
+  // whose ".obs" is here but not its ".wdt"). Where it was looked for and the
+  // star names that are there are told.
+  if (!velko::file_exists(file_name)) {
+    say(velko::fill_text(texts::kWidthsMissing, {{"file", file_name}}));
+    tell_missing_star_file(star.trimmed(), texts::kWidthsExtension);
+    velko::stop_program(velko::kExitStopFailure);
+  }
   velko::RecordReader reader =
       velko::RecordReader::open_file(file_name, texts::kUnitWidths, /*create_if_missing=*/false);
-  if (!existed) {
-    warn(velko::fill_text(texts::kWidthsMissing, {{"file", file_name}}));
-    tell_missing_star_file(state.star.trimmed(), texts::kWidthsExtension);
-  }
   for (MeasurementSlot& slot : table) slot = MeasurementSlot{};
   std::string text(kRecordTextLength, ' ');
   long read = 0;
@@ -86,7 +84,7 @@ void load_measurements(const IronsiftState& state, const std::string& file_name,
     velko::decode_formatted_or_stop(text, measurement_layout(),
                              {&wavelength, &width, &code_first, &code_rest},
                              velko::RecordOrigin{reader.name(), reader.unit(), reader.record_number()});
-    const int index = find_table_line(state, wavelength);
+    const int index = find_table_line(line_table, wavelength);
     if (index < 0) continue;
     MeasurementSlot& slot = table[static_cast<std::size_t>(index)];
     if (slot.count == kMeasurementsPerLine) {
@@ -97,7 +95,7 @@ void load_measurements(const IronsiftState& state, const std::string& file_name,
           texts::kMeasurementIgnored,
           {{"file", file_name},
            {"record", std::to_string(reader.record_number())},
-           {"line", std::to_string(state.line_table[static_cast<std::size_t>(index)].line_number)},
+           {"line", std::to_string(line_table[static_cast<std::size_t>(index)].line_number)},
            {"wavelength", wavelength_text(wavelength)},
            {"slots", std::to_string(kMeasurementsPerLine)}}));
       continue;

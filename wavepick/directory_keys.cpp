@@ -4,7 +4,7 @@
 
 #include "console.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "texts.h"
 

@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "diagnostics.h"
+#include "directory_keys.h"
 #include "gf_slices.h"
-#include "lablen.h"
 #include "number_text.h"
+#include "padded_text.h"
 #include "line_set.h"
 #include "record_reader.h"
 #include "text_fill.h"

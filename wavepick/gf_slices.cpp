@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "directory_keys.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
 #include "record_reader.h"
 #include "texts.h"

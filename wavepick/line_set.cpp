@@ -15,7 +15,7 @@
 #include "outcome.h"
 #include "program_end.h"
 #include "report.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
 #include "record_reader.h"
 #include "record_writer.h"

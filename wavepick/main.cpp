@@ -9,14 +9,15 @@
 
 #include "file_naming.h"
 #include "held_folders.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "line_set.h"
+#include "messages.h"
 #include "model_set.h"
 #include "process_env.h"
 #include "record_writer.h"
 #include "program_end.h"
 #include "program_info.h"
-#include "report_hint.h"
+#include "report.h"
 #include "run_checks.h"
 #include "run_parameters.h"
 #include "texts.h"
@@ -24,7 +25,10 @@
 #include "width_run.h"
 #include "working_dir_lock.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+void run(int argc, char** argv) {
+  velko::set_program_name("wavepick");
   velko::answer_info_request(argc, argv, "wavepick", wavepick::kUsageText);
   velko::install_termination_handlers();
   // "--check" makes the run's checks and nothing else; the eight arguments
@@ -35,7 +39,6 @@ int main(int argc, char** argv) {
     ++argv;
   }
   velko::set_arguments(argc, argv);
-  wavepick::install_report_hints();
   wavepick::require_argument_count(argc);
   const bool extra_arguments = wavepick::warn_extra_arguments(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
@@ -63,10 +66,17 @@ int main(int argc, char** argv) {
   wavepick::warn_missing_slices(parameters);
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
-    const wavepick::ReportHint hint(wavepick::line_list_folder_hint());
+    const velko::ReportNote hint(wavepick::line_list_folder_hint());
     wavepick::select_candidate_lines(parameters);
   }
   wavepick::ensure_model(parameters);
   wavepick::run_width_and_select(parameters, result_file ? &*result_file : nullptr);
-  velko::stop_program(velko::kExitNormal);
+}
+
+}  // namespace
+
+// Every stop and report on the way unwinds to run_program, which gives the
+// exit status.
+int main(int argc, char** argv) {
+  return velko::run_program([&] { run(argc, argv); });
 }

@@ -5,7 +5,7 @@
 #include "directory_keys.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "record_reader.h"
 #include "suite_program.h"

@@ -18,15 +18,15 @@
 #include "file_naming.h"
 #include "gf_record.h"
 #include "gf_slices.h"
-#include "lablen.h"
+#include "line_set.h"
 #include "number_text.h"
+#include "padded_text.h"
 #include "model_set.h"
 #include "outcome.h"
 #include "process_env.h"
 #include "program_end.h"
 #include "record_reader.h"
 #include "report.h"
-#include "report_hint.h"
 #include "text_fill.h"
 #include "texts.h"
 #include "usage_text.h"
@@ -316,7 +316,7 @@ void check_only(const RunParameters& parameters, bool found_before) {
   found = warn_unlikely_values(parameters) || found;
   refuse_output_over_inputs(parameters);
   {
-    const ReportHint hint(line_list_folder_hint());
+    const velko::ReportNote hint(line_list_folder_hint());
     range_slices_or_stop(parameters, velko::kExitRecordFailure);
   }
   found = warn_missing_slices(parameters) || found;

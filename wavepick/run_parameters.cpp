@@ -5,10 +5,10 @@
 
 #include "console.h"
 #include "layout.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "record_reader.h"
-#include "report_hint.h"
+#include "report.h"
 #include "text_fill.h"
 #include "texts.h"
 
@@ -33,7 +33,7 @@ std::string argument_hint(int k) {
 // One real from argument k by a free-format read of its 80-character text.
 // A report on it is followed by a line naming the argument.
 double numeric_argument(int k) {
-  const ReportHint hint(argument_hint(k));
+  const velko::ReportNote hint(argument_hint(k));
   double value = 0.0;
   velko::read_list_text(velko::argument_text(k, kArgumentLength), {&value},
                         velko::Handled::Nothing);

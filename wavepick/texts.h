@@ -73,7 +73,6 @@ inline constexpr std::string_view kSummarySelected = "('nselect =', I4)";
 inline constexpr std::string_view kSummaryDiscarded = "('ndiscard=', I4)";
 
 // ---- wavepick's own messages (standard error) -----------------------------
-inline constexpr std::string_view kDiagnosticPrefix = "wavepick: ";
 // The indent of a further line after the record layer's report.
 inline constexpr std::string_view kFurtherLineIndent = "  ";
 // After a gf file or a model program that could not be found.

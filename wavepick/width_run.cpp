@@ -10,7 +10,7 @@
 #include "formatted_io.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "layout.h"
 #include "process_env.h"
 #include "record_reader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lablen.h"
+#include "padded_text.h"
 #include "record_reader.h"
 #include "record_writer.h"
 #include "run_parameters.h"

@@ -1,56 +1,83 @@
-// The program-end handler: a harness can take a report or a stop as an
-// outcome instead of the end of its process.
+// How a program ends: a stop or a report unwinds to run_program with its
+// status, after its lines and the cleanup; without run_program the process
+// ends.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "outcome.h"
 #include "program_end.h"
 #include "record_reader.h"
+#include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
-struct ProgramEnded {
-  int status;
-};
-
-[[noreturn]] void throw_program_end(int status) { throw ProgramEnded{status}; }
-
-class ProgramEndHandlerTest : public ::testing::Test {
- protected:
-  void SetUp() override { velko::set_program_end_handler(throw_program_end); }
-  void TearDown() override { velko::set_program_end_handler(nullptr); }
-};
-
-int status_of_end(void (*body)()) {
-  try {
-    body();
-  } catch (const ProgramEnded& ended) {
-    return ended.status;
+TEST(RunProgram, EachEndReturnsItsStatusAfterUnwinding) {
+  struct Case {
+    const char* what;
+    void (*body)();
+    int status;
+    const char* stderr_start;
+  };
+  const Case cases[] = {
+      {"the body returns", [] {}, velko::kExitNormal, ""},
+      {"a stop that reports a failure", [] { velko::stop_program(velko::kExitStopFailure); },
+       velko::kExitStopFailure, ""},
+      {"a stop the user chose", [] { velko::stop_program(velko::kExitNormal); },
+       velko::kExitNormal, ""},
+      // A read whose caller handles nothing, on bad data: the record layer's report.
+      {"the report",
+       [] {
+         double value = 0;
+         velko::read_list_text("abc", {&value}, velko::Handled::Nothing);
+       },
+       velko::kExitRecordFailure, "Fatal error: list-directed I/O syntax error, unit -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool unwound = false;
+    testing::internal::CaptureStderr();
+    const int status = velko::run_program([&] {
+      struct Frame {
+        bool& unwound;
+        ~Frame() { unwound = true; }
+      } frame{unwound};
+      c.body();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(unwound) << "the frames between ran their destructors";
+    EXPECT_EQ(err.substr(0, std::string(c.stderr_start).size()), c.stderr_start) << err;
   }
-  return -1;
 }
 
-TEST_F(ProgramEndHandlerTest, StopAndReportReachTheHandlerWithTheirStatus) {
-  EXPECT_EQ(status_of_end([] { velko::stop_program(velko::kExitStopFailure); }),
+// The cleanup comes before the unwinding: a file still being written is gone
+// when run_program returns, whatever the frames between do.
+TEST(RunProgram, AnEndRemovesTheOutputsStillBeingWritten) {
+  test_support::ScratchDir dir("ending");
+  const std::string pending = dir / "HD.obs.tmp";
+  test_files::write_file(pending, "half of it\n");
+  EXPECT_EQ(velko::run_program([&] {
+              velko::register_pending_output(pending);
+              velko::stop_program(velko::kExitStopFailure);
+            }),
             velko::kExitStopFailure);
-  testing::internal::CaptureStderr();
-  // A read whose caller handles nothing, on bad data: the record layer's report.
-  const int status = status_of_end([] {
-    double value = 0;
-    velko::read_list_text("abc", {&value}, velko::Handled::Nothing);
-  });
-  const std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, velko::kExitRecordFailure);
-  EXPECT_NE(report.find("list-directed I/O syntax error"), std::string::npos) << report;
+  EXPECT_NE(::access(pending.c_str(), F_OK), 0);
+  // A second end finds the registry empty.
+  EXPECT_EQ(velko::run_program([] { velko::stop_program(velko::kExitNormal); }), velko::kExitNormal);
 }
 
-TEST(ProgramEndDefault, WithoutAHandlerTheProcessEnds) {
-  velko::set_program_end_handler(nullptr);
+// Outside run_program nothing is there to unwind to: the process ends with
+// the status. The end of the process is the point here.
+TEST(ProgramEndDeathTest, WithoutRunProgramTheProcessEnds) {
   EXPECT_EXIT(velko::stop_program(3), ::testing::ExitedWithCode(3), "");
 }
 

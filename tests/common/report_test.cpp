@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "layout.h"
+#include "program_end.h"
 #include "record_decode.h"
 #include "report.h"
 
@@ -50,6 +52,67 @@ TEST(Report, EachPartInItsPlace) {
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(velko::io_report(c.error, 11, "HD.obs", c.place, c.reason), c.expected);
+  }
+}
+
+// The note in force when a report ends the program: the innermost one alive,
+// after the report's own lines; a stop writes none.
+TEST(ReportNote, TheInnermostNoteAliveFollowsTheReport) {
+  const auto bad_read = [] {
+    double value = 0;
+    velko::read_list_text("not-a-number", {&value}, velko::Handled::Nothing);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> body;
+    int status;
+    std::string stderr_end;
+  };
+  const std::vector<Case> cases = {
+      {"inner alive",
+       [&] {
+         const velko::ReportNote outer("  outer note");
+         const velko::ReportNote inner("  inner note");
+         bad_read();
+       },
+       velko::kExitRecordFailure, "\"not-a-number\"\n  inner note\n"},
+      {"inner ended",
+       [&] {
+         const velko::ReportNote outer("  outer note");
+         { const velko::ReportNote inner("  inner note"); }
+         bad_read();
+       },
+       velko::kExitRecordFailure, "\"not-a-number\"\n  outer note\n"},
+      {"all ended",
+       [&] {
+         { const velko::ReportNote ended("  ended note"); }
+         bad_read();
+       },
+       velko::kExitRecordFailure, "\"not-a-number\"\n"},
+      {"an empty note hides the outer one",
+       [&] {
+         const velko::ReportNote outer("  outer note");
+         const velko::ReportNote inner("");
+         bad_read();
+       },
+       velko::kExitRecordFailure, "\"not-a-number\"\n"},
+      {"a stop",
+       [] {
+         const velko::ReportNote note("  a note");
+         velko::stop_program(velko::kExitStopFailure);
+       },
+       velko::kExitStopFailure, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velko::run_program(c.body), c.status);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_GE(err.size(), c.stderr_end.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - c.stderr_end.size()), c.stderr_end) << err;
+    if (c.stderr_end.empty()) {
+      EXPECT_EQ(err, "");
+    }
   }
 }
 

@@ -110,7 +110,15 @@ TEST(FileAccess, MissingParameterFileNamesThePathTried) {
   run.dir = dir.path();
   run.env = {{"MOD_DIR", dir / "no/such/dir"}};
   const RunOutcome outcome = run_program(run);
-  expect_report(outcome, "end-of-file during read", dir / "no/such/dir/params.dat");
+  // One line with where it was looked for, not the report of an empty file.
+  EXPECT_EQ(outcome.status, 2) << outcome.err;
+  EXPECT_EQ(outcome.err.rfind("ironsift: params.dat was found neither in the current directory (", 0),
+            0u)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("nor in MOD_DIR (MOD_DIR=" + (dir / "no/such/dir") + ")\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("Fatal error"), std::string::npos) << outcome.err;
   EXPECT_TRUE(list_dir(dir.path()).empty());  // nothing created
 }
 

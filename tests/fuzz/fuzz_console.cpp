@@ -7,7 +7,7 @@
 
 #include "fuzz_line_table.h"
 #include "fuzz_program.h"
-#include "line_list_update.h"
+#include "update_question.h"
 #include "startup.h"
 #include "texts.h"
 #include "threshold_screening.h"
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // again; the program's end at the end of input stops the loop.
   fuzz::run_program_code([&] {
     for (;;) {
-      const ironsift::ScreeningResult result = ironsift::screen_once(state, table);
+      const ironsift::ScreeningResult result =
+          ironsift::screen_once(state.line_table, state.reference_abundances, table);
       if (result.rejected < 0 || result.rejected > ironsift::kLineTableSize) __builtin_trap();
       const char key = ironsift::ask_update_key(ironsift::threshold_list_name(state),
                                                 ironsift::texts::kKeyPromptThresholdLayout);

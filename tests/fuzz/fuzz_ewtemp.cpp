@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_program.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "record_reader.h"
 #include "record_writer.h"
 #include "run_parameters.h"

@@ -7,7 +7,7 @@
 
 #include "fuzz_input.h"
 #include "fuzz_program.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "model_set.h"
 #include "run_parameters.h"
 #include "width_run.h"

@@ -1,9 +1,10 @@
 // Running a program's own reading code on fuzz input, in one process.
 //
 // The programs end on bad input: a stop with a message (status 1) or the
-// record layer's report (status 2). Here such an end throws ProgramEnded back
-// to the target, so that it counts as an ordinary outcome of one input; an
-// end with any other status is a finding. The process works in a scratch
+// record layer's report (status 2). Each input runs inside run_program, as a
+// program's main does, so that such an end unwinds back to the target and
+// counts as an ordinary outcome of one input; an end with any other status is
+// a finding. The process works in a scratch
 // directory (on tmpfs when there is one, so that the writers' syncs are
 // cheap) while an input runs (InScratch), and the console's output is
 // discarded.
@@ -19,18 +20,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "outcome.h"
 #include "program_end.h"
 
 namespace fuzz {
-
-struct ProgramEnded {
-  int status;
-};
-
-[[noreturn]] inline void throw_program_end(int status) { throw ProgramEnded{status}; }
 
 inline std::string& scratch_path() {
   static std::string path;
@@ -46,7 +42,6 @@ inline void remove_scratch_directory() {
 // the program's code happens in the scratch directory, so the crash input is
 // saved where libFuzzer was started unless -artifact_prefix says otherwise.
 inline void set_up_program_run(int* argc, char*** argv) {
-  velko::set_program_end_handler(throw_program_end);
   for (const char* base : {static_cast<const char*>("/dev/shm"),
                            static_cast<const char*>(std::getenv("TMPDIR")),
                            static_cast<const char*>("/tmp")}) {
@@ -107,15 +102,10 @@ class InScratch {
 // expect, is trapped by the caller's own checks.
 template <class Body>
 bool run_program_code(Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const ProgramEnded& ended) {
-    if (ended.status != velko::kExitStopFailure && ended.status != velko::kExitRecordFailure) {
-      __builtin_trap();
-    }
-    return false;
-  }
+  const int status = velko::run_program(std::forward<Body>(body));
+  if (status == velko::kExitNormal) return true;
+  if (status != velko::kExitStopFailure && status != velko::kExitRecordFailure) __builtin_trap();
+  return false;
 }
 
 // Writes the fuzz input as a file in the scratch directory.

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fill_line_table(state);
     table_filled = true;
   }
-  const bool loaded =
-      fuzz::run_program_code([&] { ironsift::load_measurements(state, "STAR.wdt", table); });
+  const bool loaded = fuzz::run_program_code(
+      [&] { ironsift::load_measurements(state.line_table, state.star, "STAR.wdt", table); });
   if (!loaded) return 0;
   ironsift::compute_means(table);
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fe_lines.h"
-#include "lablen.h"
+#include "padded_text.h"
 #include "record_reader.h"
 
 namespace {

@@ -1,15 +1,62 @@
 // The interactive path of the line-list update: the Fe-line records, ".obs"
-// rewritten, ".del" extended, "r" back to the plot, "x" touching nothing.
+// rewritten, ".del" extended, "r" back to the plot, "x" touching nothing. The
+// question runs in this process; its end comes back as the status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 
+#include "abundance_records.h"
+#include "in_process_run.h"
+#include "ironsift_state.h"
+#include "line_list_update.h"
+#include "record_reader.h"
 #include "run_support.h"
+#include "console.h"
+#include "startup.h"
 
 namespace ironsift_test {
 namespace {
 
-const std::string kDriver = INTERACTIVE_UPDATE_DRIVER_PATH;
+// The star's Fe lines from its ".abd" in dir (species 26.00 and 26.01, in file
+// order), the lines numbered in rejected marked as rejected.
+std::unique_ptr<ironsift::IronsiftState> fe_lines_of(const std::string& dir,
+                                                     const std::set<std::int32_t>& rejected) {
+  auto state = std::make_unique<ironsift::IronsiftState>();
+  ironsift::split_names("HD123", *state);
+  velko::RecordReader reader = velko::RecordReader::open_file(dir + "/HD123.abd", 20, false);
+  ironsift::AbundanceRecord record;
+  while (ironsift::read_abundance_record(reader, record)) {
+    if (record.comment) continue;
+    ironsift::FeLine line;
+    line.line_number = record.line_number;
+    line.width = record.width;
+    line.use_flag = rejected.count(record.line_number) ? 0 : 1;
+    line.record = record.text;
+    if (record.species == 26.00f) {
+      state->fe.fe1.lines.at(static_cast<std::size_t>(state->fe.fe1.count++)) = line;
+    } else {
+      state->fe.fe2.lines.at(static_cast<std::size_t>(state->fe.fe2.count++)) = line;
+    }
+  }
+  reader.close();
+  return state;
+}
+
+// Puts the update question until it ends the run, writing "(plot)" where the
+// plot would be shown again after an "r".
+InProcessRun ask_until_the_end(const std::string& dir, const std::set<std::int32_t>& rejected,
+                               const std::string& keys) {
+  const auto state = fe_lines_of(dir, rejected);
+  return run_in_process(dir, keys, [&] {
+    for (;;) {
+      ironsift::interactive_update_question(state->star, state->fe);
+      velko::console::write_record("(plot)");
+    }
+  });
+}
 
 // Fe I lines 1, 3, 4 and Fe II line 2; line 3 has a negative width.
 const std::string kStarAbd =
@@ -27,7 +74,7 @@ TEST(InteractiveUpdate, GoRewritesTheListAndAppendsToTheLog) {
   write_file(dir.file("HD123.abd"), kStarAbd);
   write_file(dir.file("HD123.del"), "an old deletion\n");
 
-  ProgramRun run = run_program_in(kDriver, dir.path(), {"HD123", "2,4"}, "g\n");
+  InProcessRun run = ask_until_the_end(dir.path(), {2, 4}, "g\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kQuestion + kPromptB + " file update finished !\n");
   EXPECT_EQ(read_file(dir.file("HD123.obs")),
@@ -40,7 +87,7 @@ TEST(InteractiveUpdate, GoRewritesTheListAndAppendsToTheLog) {
   EXPECT_EQ(read_file(dir.file("HD123.del")), first_log);
 
   // A second run: the list holds only its accepted lines, the log both runs'.
-  run = run_program_in(kDriver, dir.path(), {"HD123", "1"}, "g\n");
+  run = ask_until_the_end(dir.path(), {1}, "g\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read_file(dir.file("HD123.obs")),
             "   3   12.3   26.00  0.0  3.300  0.0  -12\n"
@@ -53,7 +100,7 @@ TEST(InteractiveUpdate, GoRewritesTheListAndAppendsToTheLog) {
 TEST(InteractiveUpdate, RedoReturnsToThePlotAndStopTouchesNothing) {
   ScratchDir dir;
   write_file(dir.file("HD123.abd"), kStarAbd);
-  const ProgramRun run = run_program_in(kDriver, dir.path(), {"HD123", "2"}, "G\nr\nx\n");
+  const InProcessRun run = ask_until_the_end(dir.path(), {2}, "G\nr\nx\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kQuestion + kPromptB + kPromptB +
                          " OK, then try again in the graphics window...\n(plot)\n" + kQuestion +

@@ -208,24 +208,23 @@ TEST(ThresholdRun, StopAfterRetryLeavesEveryFileAsItWas) {
   EXPECT_EQ(read_file(dir.file("HD123.del")), "old log\n");
 }
 
-TEST(ThresholdRun, MissingWidthFileGivesNoLinesAndEmptyFilesAndIsNotCreated) {
+// A star without its ".wdt" here ends the run before the threshold question:
+// going on as with an empty file would let "g" empty the star's list. The
+// ".wdt" is not created, and where it was looked for is said.
+TEST(ThresholdRun, MissingWidthFileEndsTheRunBeforeTheQuestionAndWritesNothing) {
   ScratchDir dir;
   write_file(dir.file("params.dat"), params_text(kTable));
+  write_file(dir.file("HD123.obs"), "old list\n");
+  write_file(dir.file("HD123.del"), "old log\n");
   const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\ng\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            " ewcrt? (in mA) (just [Enter] --> infinity, no screening)\n"
-            " EW threshould is set to infinity.\n"
-            " Following lines will be rejected...\n"
-            " (In this case, no lines deleted.)\n"
-            " May I update HD123.obs ?\n" + kPromptA + " file update finished !\n");
-  EXPECT_EQ(read_file(dir.file("HD123.obs")), "");
-  EXPECT_EQ(read_file(dir.file("HD123.del")), "");
-  // Not created (a mistyped name leaves no stray file) and said, with where
-  // it was looked for: a mistyped star name does not pass silently.
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(read_file(dir.file("HD123.obs")), "old list\n");
+  EXPECT_EQ(read_file(dir.file("HD123.del")), "old log\n");
   EXPECT_EQ(read_file(dir.file("HD123.wdt")), std::nullopt);
   EXPECT_EQ(run.err,
-            "Warning: HD123.wdt does not exist: the run goes on with no measured line\n"
+            "ironsift: HD123.wdt does not exist: there is no measured line to screen; nothing "
+            "was written\n"
             "ironsift: HD123.wdt was looked for in " +
                 std::filesystem::canonical(dir.path()).string() +
                 " and is not there; the star name is given without extension (STAR for STAR.abd "
@@ -343,29 +342,31 @@ TEST(StartUp, ParameterFileComesFromTheCurrentDirectoryBeforeModDir) {
   EXPECT_EQ(run.out, " mzx,MLN  329 330\n");
 }
 
-TEST(StartUp, MissingParameterFileEndsWithAReportAndCreatesNothing) {
+// A parameter file that exists nowhere is said in one line with where it was
+// looked for (no report for a file that does not exist), status 2, nothing
+// created; an existing empty one gets the record layer's report.
+TEST(StartUp, MissingParameterFileIsSaidInOneLineAndCreatesNothing) {
   ScratchDir dir;
   ScratchDir model_dir;
-  const std::string nowhere =
-      "  params.dat was found neither in the current directory nor in MOD_DIR ";
+  const std::string nowhere = "ironsift: params.dat was found neither in the current directory (" +
+                              std::filesystem::canonical(dir.path()).string() + ") nor in MOD_DIR ";
   struct Case {
     std::optional<std::string> mod_dir;
-    std::string path;
-    std::string further_line;
+    std::string line;
   };
   const std::vector<Case> cases = {
-      {model_dir.path(), model_dir.file("params.dat"), nowhere + "(MOD_DIR=" + model_dir.path() + ")"},
-      {std::nullopt, "/params.dat", nowhere + "(MOD_DIR is not set)"},
-      {std::string("   "), "/params.dat", nowhere + "(MOD_DIR is not set)"},
+      {model_dir.path(), nowhere + "(MOD_DIR=" + model_dir.path() + ")"},
+      {std::nullopt, nowhere + "(MOD_DIR is not set)"},
+      {std::string("   "), nowhere + "(MOD_DIR is not set)"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\nx\n",
                                           {{"MOD_DIR", c.mod_dir}});
     EXPECT_EQ(run.status, 2);
-    // The record layer's report, then the further line.
-    EXPECT_EQ(run.err, "Fatal error: end-of-file during read, unit 10, file " + c.path +
-                           "\n  the data hold no record at all\n" + c.further_line + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.line + "\n");
     EXPECT_EQ(read_file(model_dir.file("params.dat")), std::nullopt);
+    EXPECT_EQ(read_file(dir.file("params.dat")), std::nullopt);
   }
   // A parameter file that exists but is empty gets the report alone.
   write_file(dir.file("params.dat"), "");

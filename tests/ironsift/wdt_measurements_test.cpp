@@ -40,7 +40,7 @@ TEST(WdtMeasurements, FirstTableLineCloserThanTheSinglePrecisionTolerance) {
       {1999.98, -1}, {1500.0, -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_table_line(state, c.wavelength), c.index) << c.wavelength;
+    EXPECT_EQ(find_table_line(state.line_table, c.wavelength), c.index) << c.wavelength;
   }
 }
 

@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "outcome.h"
 #include "process_env.h"
-#include "report_hint.h"
+#include "program_end.h"
 
 namespace wavepick {
 namespace {
@@ -47,14 +48,13 @@ TEST(RunParameters, NumbersInFreeFormatAndNamesOfSixtyCharacters) {
   EXPECT_EQ(p.output_file, long_name.substr(0, 60));
 }
 
-TEST(RunParametersDeathTest, ANumberThatCannotBeReadIsNamed) {
-  EXPECT_EXIT(
-      {
-        install_report_hints();
-        const Arguments args({"5000", "5100", "t05750g444x+020m0", "model", "1", "7.5", "5", "o"});
-        decode_run_parameters();
-      },
-      testing::ExitedWithCode(velko::kExitRecordFailure), "t05750g444x\\+020m0.*\n  argument 3, CODE, ");
+TEST(RunParameters, ANumberThatCannotBeReadIsNamed) {
+  const Arguments args({"5000", "5100", "t05750g444x+020m0", "model", "1", "7.5", "5", "o"});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(velko::run_program([] { decode_run_parameters(); }), velko::kExitRecordFailure);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_search(report, std::regex("t05750g444x\\+020m0.*\n  argument 3, CODE, ")))
+      << report;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Fixed-length texts: the first and last non-blank character, and the helpers built on it.
-#include "lablen.h"
+#include "padded_text.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
-#include "lablen.h"
+#include "padded_text.h"
 
 #include <gtest/gtest.h>
 
 namespace velko {
 namespace {
 
-struct LablenCase {
+struct NonBlankCase {
   std::string text;
   int n;
   int first;
   int last;
 };
 
-TEST(Lablen, FirstAndLastNonBlank) {
-  const LablenCase cases[] = {
+TEST(PaddedText, FirstAndLastNonBlank) {
+  const NonBlankCase cases[] = {
       {std::string(80, ' '), 80, 81, 0},
       {std::string(40, 'x'), 40, 1, 40},
       {"  ab  ", 6, 3, 4},
@@ -23,7 +23,7 @@ TEST(Lablen, FirstAndLastNonBlank) {
       {std::string("    \t     "), 10, 5, 5},  // a tab is content
       {std::string("\0  ", 3), 3, 1, 1},       // so is a NUL
   };
-  for (const LablenCase& c : cases) {
+  for (const NonBlankCase& c : cases) {
     int first = -7;
     int last = -7;
     first_last_nonblank(c.text, c.n, first, last);
@@ -32,7 +32,7 @@ TEST(Lablen, FirstAndLastNonBlank) {
   }
 }
 
-TEST(Lablen, NeverLooksPastTheText) {
+TEST(PaddedText, NeverLooksPastTheText) {
   int first = 0;
   int last = 0;
   first_last_nonblank("ab ", 10, first, last);  // n beyond the text is cut to it

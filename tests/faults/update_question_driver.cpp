@@ -1,6 +1,8 @@
-// Test driver for the interactive path of the line-list update.
+// A stand-in for ironsift's plot modes, for the tests that need the
+// interactive update as a process of its own (two runs at once, a run under
+// strace). The question itself is tested in process in tests/ironsift.
 //
-//   line_list_update_driver STAR REJECTED
+//   update_question_driver STAR REJECTED
 //
 // Fills the Fe I and Fe II tables from STAR.abd (species 26.00 and 26.01, in
 // file order), marks the line numbers in the comma-separated list REJECTED as
@@ -17,6 +19,7 @@
 #include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
+#include "messages.h"
 #include "record_reader.h"
 #include "startup.h"
 
@@ -27,11 +30,9 @@ void add_line(ironsift::FeLineTable<Capacity>& table, const ironsift::FeLine& li
   if (table.count < Capacity) table.lines[static_cast<std::size_t>(table.count++)] = line;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void ask(char** argv) {
+  velko::set_program_name("ironsift");  // it says what ironsift would
   velko::install_termination_handlers();
-  if (argc != 3) return 64;
   static ironsift::IronsiftState state;
   ironsift::split_names(argv[1], state);
   std::set<std::int32_t> rejected;
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
   }
   reader.close();
   for (;;) {
-    ironsift::interactive_update_question(state);
+    ironsift::interactive_update_question(state.star, state.fe);
     velko::console::write_record("(plot)");
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 64;
+  return velko::run_program([&] { ask(argv); });
 }
