@@ -14,7 +14,8 @@
 // 1. The whole program: `wavepick 5001 5049 99.99 model.dat 1.0 7.5 10
 //    picked.sel` in the scratch tree, with an existing model file and the
 //    stand-in `width` on PATH. No record is of species 99.99, so every record
-//    is read and checked and the later stages have nothing to do. Elapsed and
+//    is read and checked, the run finds no candidate line (its own status,
+//    3) and `width` is not run. Elapsed and
 //    processor time (user + system, the program's and the `width` it waits
 //    for) and the program's peak resident memory.
 // 2. The line-set stage alone, in this process, over the same range
@@ -48,6 +49,7 @@
 
 #include "line_set.h"
 #include "run_parameters.h"
+#include "width_run.h"
 
 extern char** environ;
 
@@ -100,9 +102,10 @@ struct Timing {
 }
 
 // Runs a program in directory with its standard output discarded and its
-// standard error kept in the file errors; fails unless it ends with status 0.
+// standard error kept in the file errors; fails unless it ends with
+// expected_status.
 Timing time_program(const std::vector<std::string>& arguments, const fs::path& directory,
-                    const fs::path& errors) {
+                    const fs::path& errors, int expected_status = 0) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -124,7 +127,7 @@ Timing time_program(const std::vector<std::string>& arguments, const fs::path& d
   fs::current_path(previous);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) fail("cannot start " + arguments[0] + ": " + std::strerror(started));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) {
     fail(arguments[0] + " failed; its standard error is in " + errors.string());
   }
   // wait4 reports the child together with the children it waited for.
@@ -249,17 +252,19 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> wavepick_run = {
       wavepick_program, "5001", "5049", "99.99", "model.dat", "1.0", "7.5", "10", "picked.sel"};
+  // With no candidate line the run ends with its own status, width not run.
+  constexpr int kNoCandidateLine = wavepick::kExitNoCandidateLine;
   const std::vector<std::string> wc_run = {"wc", "-l", slice.string()};
   const fs::path errors = root / "stderr.txt";
 
   print_load("before");
   // 1. The whole program, alternating with wc -l.
   time_program(wc_run, run_dir, errors);
-  time_program(wavepick_run, run_dir, errors);
+  time_program(wavepick_run, run_dir, errors, kNoCandidateLine);
   Series wc_whole, program;
   for (int run = 0; run < runs; ++run) {
     wc_whole.runs.push_back(time_program(wc_run, run_dir, errors));
-    program.runs.push_back(time_program(wavepick_run, run_dir, errors));
+    program.runs.push_back(time_program(wavepick_run, run_dir, errors, kNoCandidateLine));
   }
   const long candidates = count_lines(run_dir / "lines.tmp");
 
@@ -267,7 +272,7 @@ int main(int argc, char** argv) {
   // alternating with wc -l.
   struct StageCase {
     const char* name;
-    double cod;
+    double species_code;
     Series wc, stage;
     long kept = 0;
   };
@@ -276,7 +281,7 @@ int main(int argc, char** argv) {
     wavepick::RunParameters parameters;
     parameters.w1 = 5001.0;
     parameters.w2 = 5049.0;
-    parameters.cod = c.cod;
+    parameters.species_code = c.species_code;
     time_line_set(parameters, run_dir);
     for (int run = 0; run < runs; ++run) {
       c.wc.runs.push_back(time_program(wc_run, run_dir, errors));
@@ -298,7 +303,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory      %.1f MB (wavepick's largest resident set)\n",
               static_cast<double>(program.peak_kb()) / 1024.0);
   for (const StageCase& c : cases) {
-    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.cod, c.kept);
+    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.species_code, c.kept);
     print_series("wc -l", c.wc);
     print_series("line-set stage", c.stage);
     print_ratio("ratio", c.stage, c.wc);

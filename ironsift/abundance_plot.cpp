@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "texts.h"
 
@@ -20,7 +21,9 @@ constexpr float kLegendTextX = 0.835f;
 constexpr float kLegendTop = 0.87f;
 constexpr float kLegendStep = 0.05f;
 constexpr std::array<float, 3> kRowY = {0.125f, 0.085f, 0.045f};  // Fe I, Fe II, all
-constexpr std::array<float, 5> kColumnX = {0.09f, 0.16f, 0.26f, 0.40f, 0.52f};
+// Columns: name, n, mean, sigma, slope (on the row of all lines: Fe II - Fe I),
+// the slope's t.
+constexpr std::array<float, 6> kColumnX = {0.09f, 0.16f, 0.26f, 0.40f, 0.52f, 0.86f};
 
 // World coordinates of a place on the page, through the frame's viewport
 // (in double: the width of a frame near the 32-bit limits may not fit in a
@@ -89,41 +92,71 @@ PlotStatistics plot_statistics(PlotKind kind, const FeTables& tables) {
   return statistics;
 }
 
-AbundancePlot::AbundancePlot(PlotKind kind, std::string device_name)
-    : kind_(kind), device_name_(std::move(device_name)) {}
+namespace {
 
-float AbundancePlot::x_value(const FeLine& line) const {
-  return kind_ == PlotKind::Width ? line.width : line.excitation;
+float x_value(PlotKind kind, const FeLine& line) {
+  return kind == PlotKind::Width ? line.width : line.excitation;
 }
 
-bool AbundancePlot::set_up(PlotDevice& device, std::string_view trimmed_star_name,
-                           const PlotFrame& frame) {
-  page_set_up_ = true;
-  // Nothing more goes to a device that did not open: the library would
-  // complain at every call, and the user would review nothing.
-  if (device.begin(0, device_name_, 1, 1) != 1) return false;
-  device.environment(frame.xlo, frame.xhi, frame.ylo, frame.yhi, 0, -2);
-  // The frame leaves room for the statistics rows below it and the legend to
-  // its right; the world window stays the plot frame.
-  device.set_viewport(kViewportLeft, kViewportRight, kViewportBottom, kViewportTop);
-  // White background and black foreground on every device: the picture looks
-  // the same in a window and in a file, and erasing (drawing in colour 0)
-  // matches the background that the page was cleared to.
-  device.set_colour_representation(kBackgroundColour, 1.0f, 1.0f, 1.0f);
-  device.set_colour_representation(kForegroundColour, 0.0f, 0.0f, 0.0f);
-  device.set_colour_index(kForegroundColour);
-  device.box(kBoxOptions, 0.0f, 0, kBoxOptions, 0.0f, 0);
-  const bool width_plot = kind_ == PlotKind::Width;
-  std::string title(width_plot ? texts::kWidthPlotTitle : texts::kExcitationPlotTitle);
-  title += trimmed_star_name;
-  device.label(width_plot ? texts::kWidthAxisLabel : texts::kExcitationAxisLabel,
-               texts::kAbundanceAxisLabel, title);
-  draw_legend(device, frame);
-  if (reports_.device_opened) reports_.device_opened();
-  return true;
+// Appends a mark to the page. One of the same place and shape drawn before
+// goes: the later lies on top, and a line or marker drawn twice over itself
+// would look bolder on an anti-aliased device.
+void add_mark(PlotPage& page, PlotMark mark) {
+  std::erase_if(page.marks, [&](const PlotMark& m) {
+    if (m.kind != mark.kind || m.x1 != mark.x1 || m.y1 != mark.y1) return false;
+    switch (m.kind) {
+      case PlotMark::Kind::Line:
+        return m.x2 == mark.x2 && m.y2 == mark.y2 && m.style == mark.style;
+      case PlotMark::Kind::Marker:
+        return m.marker == mark.marker;
+      case PlotMark::Kind::Text:
+        return m.height == mark.height && m.text == mark.text;
+    }
+    return false;
+  });
+  page.marks.push_back(std::move(mark));
 }
 
-void AbundancePlot::draw_legend(PlotDevice& device, const PlotFrame& frame) const {
+PlotMark line_mark(float x1, float x2, float y1, float y2, int colour, int style, bool clipped) {
+  PlotMark mark;
+  mark.kind = PlotMark::Kind::Line;
+  mark.x1 = x1;
+  mark.x2 = x2;
+  mark.y1 = y1;
+  mark.y2 = y2;
+  mark.colour = colour;
+  mark.style = style;
+  mark.clipped = clipped;
+  return mark;
+}
+
+PlotMark marker_mark(float x, float y, int marker, int colour, float height, bool clipped) {
+  PlotMark mark;
+  mark.kind = PlotMark::Kind::Marker;
+  mark.x1 = x;
+  mark.y1 = y;
+  mark.marker = marker;
+  mark.colour = colour;
+  mark.height = height;
+  mark.clipped = clipped;
+  return mark;
+}
+
+PlotMark text_mark(float x, float y, std::string text, int colour) {
+  PlotMark mark;
+  mark.kind = PlotMark::Kind::Text;
+  mark.x1 = x;
+  mark.y1 = y;
+  mark.text = std::move(text);
+  mark.colour = colour;
+  mark.height = kTextHeight;
+  // Texts lie beside the frame (legend) or below it (statistics rows).
+  mark.clipped = false;
+  return mark;
+}
+
+// The legend beside the frame: a marker or a line sample and its name per row.
+void add_legend(PlotPage& page, const PlotFrame& frame) {
   const float marker_x = world_x(frame, kLegendMarkerX);
   const float line_left = world_x(frame, kLegendMarkerX - 0.015f);
   const float line_right = world_x(frame, kLegendMarkerX + 0.015f);
@@ -131,32 +164,22 @@ void AbundancePlot::draw_legend(PlotDevice& device, const PlotFrame& frame) cons
   // The text's middle at the row: a text is placed by its baseline.
   const float text_drop = static_cast<float>(
       -0.008 / (kViewportTop - kViewportBottom) * (static_cast<double>(frame.yhi) - frame.ylo));
-  // The legend lies beside the frame, outside the viewport.
-  device.set_clipping(false);
   int row = 0;
   const auto row_y = [&] { return world_y(frame, kLegendTop - kLegendStep * row); };
   const auto label = [&](int colour, std::string_view text) {
     const float y = row_y() + text_drop;
-    if (finite_place(text_x, y)) {
-      device.set_colour_index(colour);
-      device.set_character_height(kTextHeight);
-      device.text(text_x, y, 0.0f, 0.0f, text);
-    }
+    if (finite_place(text_x, y)) add_mark(page, text_mark(text_x, y, std::string(text), colour));
     ++row;
   };
   const auto marker = [&](int colour, int number, float height, std::string_view text) {
     if (finite_place(marker_x, row_y())) {
-      device.set_colour_index(colour);
-      device.set_character_height(height);
-      device.point(marker_x, row_y(), number);
+      add_mark(page, marker_mark(marker_x, row_y(), number, colour, height, false));
     }
     label(colour, text);
   };
   const auto sample = [&](int colour, int style, std::string_view text) {
     if (finite_place(line_left, row_y()) && std::isfinite(line_right)) {
-      device.set_colour_index(colour);
-      device.set_line_style(style);
-      device.line(line_left, line_right, row_y(), row_y());
+      add_mark(page, line_mark(line_left, line_right, row_y(), row_y(), colour, style, false));
     }
     label(colour, text);
   };
@@ -168,208 +191,213 @@ void AbundancePlot::draw_legend(PlotDevice& device, const PlotFrame& frame) cons
   sample(kTrendColour[1], kTrendStyle[1], texts::kLegendTrendFe2);
   sample(kForegroundColour, kFullLine, texts::kLegendMean);
   sample(kForegroundColour, kDottedLine, texts::kLegendBand);
-  device.set_line_style(kFullLine);
-  device.set_character_height(kMarkerHeight);
-  device.set_colour_index(kForegroundColour);
-  device.set_clipping(true);
 }
 
-void AbundancePlot::draw_statistic_lines(PlotDevice& device) const {
-  device.set_line_style(kFullLine);
-  device.line(lines_.x_left, lines_.x_right, lines_.mean, lines_.mean);
-  device.set_line_style(kDottedLine);
-  device.line(lines_.x_left, lines_.x_right, lines_.upper, lines_.upper);
-  device.set_line_style(kDottedLine);
-  device.line(lines_.x_left, lines_.x_right, lines_.lower, lines_.lower);
+// The mean (full) and the mean +- 2 sigma (dotted) across the frame, each
+// where it lies inside the frame (its edge included). With no line in use
+// there is no mean, and a sigma beyond the 32-bit range would put a line at
+// infinity: no lines then.
+void add_statistic_lines(PlotPage& page, const PlotStatistics& statistics,
+                         const PlotFrame& frame) {
+  if (!statistics.has_pooled) return;
+  const float mean = statistics.pooled_mean;
+  const float upper = mean + 2.0f * statistics.pooled_sigma;
+  const float lower = mean - 2.0f * statistics.pooled_sigma;
+  if (!std::isfinite(upper) || !std::isfinite(lower)) return;
+  for (auto [y, style] : {std::pair{mean, kFullLine}, std::pair{upper, kDottedLine},
+                          std::pair{lower, kDottedLine}}) {
+    if (y < frame.ylo || y > frame.yhi) continue;
+    add_mark(page, line_mark(frame.xlo, frame.xhi, y, y, kForegroundColour, style, true));
+  }
 }
 
-AbundancePlot::Overlay AbundancePlot::make_overlay(const PlotStatistics& statistics,
-                                                   const PlotFrame& frame) const {
-  Overlay overlay;
+// Each species' trend line inside the frame and the statistics rows below it.
+void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
+                         const PlotFrame& frame) {
   const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
+  std::vector<PlotMark> texts;
   const auto row = [&](std::size_t r, int colour, std::string_view name, int n, bool has_mean,
-                       double mean, double sigma, std::string slope) {
+                       double mean, double sigma, std::string slope, std::string t) {
     const float y = world_y(frame, kRowY[r]);
-    std::array<std::string, 5> cells = {std::string(name), "n " + std::to_string(n), {}, {},
-                                        std::move(slope)};
+    std::array<std::string, 6> cells = {std::string(name), "n " + std::to_string(n), {}, {},
+                                        std::move(slope), std::move(t)};
     if (has_mean) {
       cells[2] = "mean " + formatted("%.3f", mean);
       cells[3] = std::string(texts::kPlotSigma) + formatted("%.3f", sigma);
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const float x = world_x(frame, kColumnX[c]);
-      if (!cells[c].empty() && finite_place(x, y)) overlay.texts.push_back({x, y, colour, cells[c]});
+      if (!cells[c].empty() && finite_place(x, y)) texts.push_back(text_mark(x, y, cells[c], colour));
     }
   };
   for (std::size_t t = 0; t < species.size(); ++t) {
     const SpeciesStatistics& s = statistics.species[t];
     row(t, species[t]->colour, species[t]->name, s.n, s.n > 0, s.mean, s.sigma,
         s.n > 0 ? "slope " + slope_text(s, texts::kPlotPlusMinus, statistics.x_unit)
-                : std::string());
+                : std::string(),
+        s.has_slope_t ? std::string(texts::kPlotSlopeT) + formatted("%.2f", s.slope_t)
+                      : std::string());
     std::array<double, 4> segment{};
     if (s.has_slope && trend_inside_frame(s, frame, segment)) {
-      overlay.lines.push_back({static_cast<float>(segment[0]), static_cast<float>(segment[1]),
+      add_mark(page, line_mark(static_cast<float>(segment[0]), static_cast<float>(segment[1]),
                                static_cast<float>(segment[2]), static_cast<float>(segment[3]),
-                               kTrendColour[t], kTrendStyle[t]});
+                               kTrendColour[t], kTrendStyle[t], true));
     }
+  }
+  const IonisationBalance balance =
+      ionisation_balance(statistics.species[0], statistics.species[1]);
+  std::string balance_cell;
+  if (balance.has_difference) {
+    balance_cell = std::string(texts::kPlotBalance) + formatted("%.3f", balance.difference) +
+                   std::string(texts::kPlotPlusMinus) +
+                   (balance.has_error ? formatted("%.3f", balance.error)
+                                      : std::string(texts::kPlotNone));
   }
   row(2, kForegroundColour, texts::kPooledRowName, statistics.pooled_n, statistics.has_pooled,
-      statistics.pooled_mean, statistics.pooled_sigma, std::string());
-  return overlay;
+      statistics.pooled_mean, statistics.pooled_sigma, std::move(balance_cell), std::string());
+  for (PlotMark& text : texts) add_mark(page, std::move(text));
 }
 
-void AbundancePlot::draw_overlay(PlotDevice& device, bool erase) const {
-  for (const OverlayLine& line : overlay_.lines) {
-    device.set_colour_index(erase ? kBackgroundColour : line.colour);
-    device.set_line_style(line.style);
-    device.line(line.x1, line.x2, line.y1, line.y2);
-  }
-  device.set_line_style(kFullLine);
-  device.set_character_height(kTextHeight);
-  for (const OverlayText& text : overlay_.texts) {
-    device.set_colour_index(erase ? kBackgroundColour : text.colour);
-    device.text(text.x, text.y, 0.0f, 0.0f, text.text);
-  }
-  device.set_character_height(kMarkerHeight);
-  device.set_colour_index(kForegroundColour);
-}
+}  // namespace
 
-std::span<int> AbundancePlot::markers(std::size_t table_index) {
-  return table_index == 0 ? std::span<int>(markers_).first(kFe1Capacity)
-                          : std::span<int>(markers_).subspan(kFe1Capacity);
-}
-
-std::span<const int> AbundancePlot::markers(std::size_t table_index) const {
-  return table_index == 0 ? std::span<const int>(markers_).first(kFe1Capacity)
-                          : std::span<const int>(markers_).subspan(kFe1Capacity);
-}
-
-void AbundancePlot::draw_points(PlotDevice& device, const FeTables& tables) {
+std::vector<TableLine> picked_lines(PlotKind kind, const FeTables& tables, const PlotFrame& frame,
+                                    float cursor_x, float cursor_y) {
+  const float tolerance_x = pick_tolerance_x(kind, frame);
+  std::vector<TableLine> picked;
   const auto views = tables.views();
   for (std::size_t t = 0; t < views.size(); ++t) {
-    const FeSpecies& species = views[t].species;
-    const std::span<int> memory = markers(t);
     for (std::size_t i = 0; i < views[t].lines.size(); ++i) {
       const FeLine& line = views[t].lines[i];
-      const bool in_use = line.use_flag > 0;
-      const int marker = in_use ? species.in_use_marker : species.rejected_marker;
-      memory[i] = marker;
-      device.set_colour_index(species.colour);
-      device.set_character_height(in_use ? kMarkerHeight : kRejectedMarkerHeight[t]);
-      device.point(x_value(line), line.abundance, marker);
+      const float dx = cursor_x - x_value(kind, line);
+      const float dy = cursor_y - line.abundance;
+      if (std::fabs(dx) < tolerance_x && std::fabs(dy) < kPickToleranceY) picked.push_back({t, i});
     }
   }
-  device.set_character_height(kMarkerHeight);
+  return picked;
 }
 
-bool AbundancePlot::pick(PlotDevice& device, FeTables& tables, float cx, float cy, char ch,
-                         float tolerance_x) const {
-  // Every point inside the tolerance box is picked, not only the nearest. The
-  // differences are formed and compared in 32-bit reals.
-  const auto picked = [&](const FeLine& line) {
-    const float dx = cx - x_value(line);
-    const float dy = cy - line.abundance;
-    return std::fabs(dx) < tolerance_x && std::fabs(dy) < kPickToleranceY;
-  };
-  bool changed = false;
+std::vector<TableLine> change_flags(FeTables& tables, const std::vector<TableLine>& picked,
+                                    char character) {
+  std::vector<TableLine> changed;
+  const auto views = tables.views();
+  for (const TableLine& at : picked) {
+    if (at.table >= views.size() || at.index >= views[at.table].lines.size()) continue;
+    const FeSpecies& species = views[at.table].species;
+    FeLine& line = views[at.table].lines[at.index];
+    const std::int32_t before = line.use_flag;
+    if (character == 'A' && line.use_flag > 0) {
+      line.use_flag = -species.in_use_flag;
+    } else if (character == 'D' && line.use_flag < 0) {
+      line.use_flag = species.in_use_flag;
+    }
+    if (line.use_flag != before) changed.push_back(at);
+  }
+  return changed;
+}
+
+bool is_naming_key(char character) {
+  return character != 'A' && character != 'D' && character != '\0';
+}
+
+PlotPage plot_page(PlotKind kind, const FeTables& tables, const PlotFrame& frame,
+                   std::string_view trimmed_star_name, const PlotStatistics& statistics,
+                   const std::vector<TableLine>& left_out) {
+  PlotPage page;
+  page.frame = frame;
+  page.viewport = {kViewportLeft, kViewportRight, kViewportBottom, kViewportTop};
+  page.box_options = std::string(kBoxOptions);
+  const bool width_plot = kind == PlotKind::Width;
+  page.x_label = width_plot ? texts::kWidthAxisLabel : texts::kExcitationAxisLabel;
+  page.y_label = texts::kAbundanceAxisLabel;
+  page.title = std::string(width_plot ? texts::kWidthPlotTitle : texts::kExcitationPlotTitle);
+  page.title += trimmed_star_name;
+  page.momentary = !left_out.empty();
+  // In this order, each on top of the ones before: legend, mean and band,
+  // trend lines, statistics rows, the points.
+  add_legend(page, frame);
+  add_statistic_lines(page, statistics, frame);
+  add_trends_and_rows(page, statistics, frame);
   const auto views = tables.views();
   for (std::size_t t = 0; t < views.size(); ++t) {
     const FeSpecies& species = views[t].species;
-    const std::span<const int> memory = markers(t);
     for (std::size_t i = 0; i < views[t].lines.size(); ++i) {
-      FeLine& line = views[t].lines[i];
-      if (!picked(line)) continue;
-      device.set_colour_index(kBackgroundColour);
-      device.set_character_height(memory[i] == species.rejected_marker ? kRejectedMarkerHeight[t]
-                                                                        : kMarkerHeight);
-      device.point(x_value(line), line.abundance, memory[i]);
-      device.set_character_height(kMarkerHeight);
-      device.set_colour_index(species.colour);
-      const std::int32_t before = line.use_flag;
-      if (ch == 'A' && line.use_flag > 0) {
-        line.use_flag = -species.in_use_flag;
-      } else if (ch == 'D' && line.use_flag < 0) {
-        line.use_flag = species.in_use_flag;
-      }
-      if (line.use_flag != before) {
-        changed = true;
-        if (reports_.flag_changed) reports_.flag_changed(line, species);
-      }
+      if (std::find(left_out.begin(), left_out.end(), TableLine{t, i}) != left_out.end()) continue;
+      const FeLine& line = views[t].lines[i];
+      const bool in_use = line.use_flag > 0;
+      add_mark(page, marker_mark(x_value(kind, line), line.abundance,
+                                 in_use ? species.in_use_marker : species.rejected_marker,
+                                 species.colour, in_use ? kMarkerHeight : kRejectedMarkerHeight[t],
+                                 true));
     }
   }
-  return changed;
+  return page;
+}
+
+AbundancePlot::AbundancePlot(PlotKind kind, std::string device_name)
+    : kind_(kind), device_name_(std::move(device_name)) {}
+
+void AbundancePlot::report_changes(const FeTables& tables,
+                                   const std::vector<TableLine>& changed) const {
+  if (!reports_.flag_changed) return;
+  const auto views = tables.views();
+  for (const TableLine& at : changed) {
+    reports_.flag_changed(views[at.table].lines[at.index], views[at.table].species);
+  }
+}
+
+void AbundancePlot::report_names(const FeTables& tables,
+                                 const std::vector<TableLine>& picked) const {
+  if (!reports_.line_named) return;
+  const auto views = tables.views();
+  for (const TableLine& at : picked) {
+    reports_.line_named(views[at.table].lines[at.index], views[at.table].species);
+  }
 }
 
 PlotExit AbundancePlot::show(PlotDevice& device, FeTables& tables,
                              std::string_view trimmed_star_name, const PlotFrame& frame) {
   const bool opening = !page_set_up_;
-  if (opening && !set_up(device, trimmed_star_name, frame)) return PlotExit::DeviceNotOpened;
-
-  const float tolerance_x = pick_tolerance_x(kind_, frame);
+  if (opening) {
+    page_set_up_ = true;
+    // Nothing more goes to a device that did not open: the user would review
+    // nothing.
+    if (!device.open(device_name_)) return PlotExit::DeviceNotOpened;
+    if (reports_.device_opened) reports_.device_opened();
+  }
   bool report = opening;
-  bool leave = false;
   for (;;) {
-    const PlotStatistics statistics = plot_statistics(kind_, tables);
-    const float mean = statistics.pooled_mean;
-    const float sigma = statistics.pooled_sigma;
-    device.set_colour_index(kForegroundColour);
-    lines_.x_left = frame.xlo;
-    lines_.x_right = frame.xhi;
-    lines_.mean = mean;
-    lines_.upper = mean + 2.0f * sigma;
-    lines_.lower = mean - 2.0f * sigma;
-    // With no line in use there is no mean: no lines are drawn, so the picture
-    // shows the rejected markers alone. A sigma beyond the 32-bit range would
-    // put a line at infinity; it is not drawn either.
-    lines_.drawn =
-        statistics.has_pooled && std::isfinite(lines_.upper) && std::isfinite(lines_.lower);
-    if (lines_.drawn) draw_statistic_lines(device);
-    overlay_ = make_overlay(statistics, frame);
-    draw_overlay(device, false);
-    draw_points(device, tables);
+    PlotStatistics statistics = plot_statistics(kind_, tables);
+    device.show(plot_page(kind_, tables, frame, trimmed_star_name, statistics));
     if (report && reports_.statistics) reports_.statistics(statistics);
 
-    if (trace_cursor_) {
-      std::fprintf(stderr, "cursor-request\n");
-      std::fflush(stderr);
-    }
-    device.cursor(cursor_.x, cursor_.y, cursor_.character);
+    cursor_ = device.read_cursor(cursor_);
     const float cx = cursor_.x;
     const float cy = cursor_.y;
     const char ch = cursor_.character;
-    if (trace_cursor_) {
-      std::fprintf(stderr, "cursor %.9g %.9g %d\n", static_cast<double>(cx),
-                   static_cast<double>(cy), static_cast<int>(static_cast<unsigned char>(ch)));
-      std::fflush(stderr);
-    }
+    // The frame's edge counts as inside; NUL (no cursor, or the request
+    // failed) leaves wherever it is.
+    const bool outside = cx < frame.xlo || cx > frame.xhi || cy < frame.ylo || cy > frame.yhi;
+    if (outside && ch == 'D') return PlotExit::StopRequested;
+    const bool leave = outside || ch == '\0';
 
-    // The frame's edge counts as inside.
-    if (cx < frame.xlo || cx > frame.xhi || cy < frame.ylo || cy > frame.yhi) {
-      leave = true;
-      if (ch == 'D') return PlotExit::StopRequested;
-    }
-    // NUL: the device has no cursor, or the request failed.
-    if (ch == '\0') leave = true;
-
-    report = pick(device, tables, cx, cy, ch, tolerance_x);
+    const std::vector<TableLine> picked = picked_lines(kind_, tables, frame, cx, cy);
+    if (!leave && is_naming_key(ch)) report_names(tables, picked);
+    const std::vector<TableLine> changed = change_flags(tables, picked, ch);
+    report_changes(tables, changed);
+    report = !changed.empty();
     if (leave) {
-      // The picture shows the statistics of the flags as they are left.
+      // The page shows the flags and statistics as they are left.
       if (report) {
-        const PlotStatistics now = plot_statistics(kind_, tables);
-        draw_overlay(device, true);
-        overlay_ = make_overlay(now, frame);
-        draw_overlay(device, false);
-        if (reports_.statistics) reports_.statistics(now);
+        statistics = plot_statistics(kind_, tables);
+        device.show(plot_page(kind_, tables, frame, trimmed_star_name, statistics));
+        if (reports_.statistics) reports_.statistics(statistics);
       }
       return PlotExit::Returned;
     }
-
-    if (lines_.drawn) {
-      device.set_colour_index(kBackgroundColour);
-      draw_statistic_lines(device);
-      device.set_colour_index(kForegroundColour);
+    // The picked points blink: a page without them, then the next pass.
+    if (!picked.empty()) {
+      device.show(plot_page(kind_, tables, frame, trimmed_star_name, statistics, picked));
     }
-    draw_overlay(device, true);
   }
 }
 

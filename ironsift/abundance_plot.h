@@ -2,12 +2,13 @@
 // as a marker, the mean abundance of the lines in use as a full line and the
 // mean plus and minus two standard deviations as dotted lines; the left button
 // ("A") rejects the lines under the cursor, the middle button ("D") takes them
-// back, and an event outside the frame leaves the plot.
+// back, the right button or another key names them, and an event outside the
+// frame leaves the plot. Each pass builds the whole page from the tables
+// (plot_page) and the device shows it.
 #pragma once
 
 #include <array>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,25 +42,22 @@ struct PlotStatistics {
   std::string_view x_unit;                    // "mA" or "eV"
 };
 
-// The statistics of the lines in use, against the x axis of the plot kind.
+// plot_statistics
+// Returns: the statistics of the lines in use, against the x axis of the
+//   plot kind. Ends the program: never.
 PlotStatistics plot_statistics(PlotKind kind, const FeTables& tables);
 
 // What a plot tells its owner as it goes; any may be left empty.
 struct PlotReports {
-  // The device has opened and the frame is drawn (first call only).
+  // The device has opened (first call only).
   std::function<void()> device_opened;
   // A cursor event has changed the use flag of this line of that table.
   std::function<void(const FeLine& line, const FeSpecies& species)> flag_changed;
   // The statistics, when the plot has opened and after every pass that
   // followed a change of use flags.
   std::function<void(const PlotStatistics& statistics)> statistics;
-};
-
-// Where the cursor was and what it reported at the last event.
-struct CursorState {
-  float x = 0.0f;
-  float y = 0.0f;
-  char character = '\0';
+  // A naming key inside the frame picked this line (no flag changes).
+  std::function<void(const FeLine& line, const FeSpecies& species)> line_named;
 };
 
 // Colour indices and line styles; the markers and colours of the points are
@@ -78,7 +76,9 @@ inline constexpr float kPickToleranceX = 2.0f;
 inline constexpr float kPickToleranceWidthFrame = 150.0f;
 inline constexpr float kPickToleranceY = 0.02f;
 
-// The x pick tolerance of a plot kind over a frame.
+// pick_tolerance_x
+// Returns: the x pick tolerance of a plot kind over a frame.
+// Ends the program: never.
 float pick_tolerance_x(PlotKind kind, const PlotFrame& frame);
 
 // Further colour indices and line styles of what the plots add to the mean
@@ -98,84 +98,98 @@ inline constexpr float kTextHeight = 0.8f;
 inline constexpr float kViewportLeft = 0.09f, kViewportRight = 0.77f;
 inline constexpr float kViewportBottom = 0.27f, kViewportTop = 0.90f;
 
+// One line of the tables: table 0 is Fe I, 1 is Fe II; index is its place in
+// that table.
+struct TableLine {
+  std::size_t table = 0;
+  std::size_t index = 0;
+  friend bool operator==(const TableLine&, const TableLine&) = default;
+};
+
+// picked_lines
+//   The lines whose points lie inside the pick box around the cursor
+//   (strictly closer than the tolerances, differences formed and compared in
+//   32-bit reals): every one of them, not only the nearest, Fe I then Fe II in
+//   table order.
+// Returns: those lines. Ends the program: never.
+std::vector<TableLine> picked_lines(PlotKind kind, const FeTables& tables, const PlotFrame& frame,
+                                    float cursor_x, float cursor_y);
+
+// change_flags
+//   What a cursor character does to the picked lines: "A" rejects those in
+//   use (flag -1 for Fe I, -2 for Fe II), "D" takes rejected ones back (+1,
+//   +2); a flag of 0 and every other character change nothing.
+// Returns: the lines whose flag changed, in the order given.
+// Ends the program: never.
+std::vector<TableLine> change_flags(FeTables& tables, const std::vector<TableLine>& picked,
+                                    char character);
+
+// is_naming_key
+// Returns: true for a character that names the picked lines inside the frame:
+//   any but "A", "D" (which change flags) and NUL (which leaves).
+// Ends the program: never.
+bool is_naming_key(char character);
+
+// plot_page
+//   The page of one pass, from the tables alone: the frame with its labels
+//   and title (the title ends with the trimmed star name); the legend beside
+//   the frame; the mean and the mean +- 2 sigma of the lines in use across
+//   the frame, where they lie inside it; each species' trend line inside the
+//   frame; the statistics rows below it; every line's point with its
+//   species' marker for in use or rejected, except the lines left_out (a
+//   blink). Places that do not fit in a 32-bit real are left out.
+// Returns: the page. Ends the program: never.
+PlotPage plot_page(PlotKind kind, const FeTables& tables, const PlotFrame& frame,
+                   std::string_view trimmed_star_name, const PlotStatistics& statistics,
+                   const std::vector<TableLine>& left_out = {});
+
 // One of the two abundance plots, against equivalent width (PlotKind::Width)
-// or against excitation potential (PlotKind::Excitation), with the state it
-// keeps from one call to the next: whether the page is set up yet, the cursor state, the marker memory and the lines of the
-// last pass. The plot modes own one for the whole run. The device is opened
+// or against excitation potential (PlotKind::Excitation), with what it keeps
+// from one call to the next: whether its device is open yet and where the
+// cursor was. The plot modes own one for the whole run. The device is opened
 // by the first call and never closed here.
 class AbundancePlot {
  public:
-  // device_name: the PGPLOT device opened by the first call, e.g. "/xw".
+  // device_name: the device opened by the first call, e.g. "/xw".
   AbundancePlot(PlotKind kind, std::string device_name);
 
-  // One call: set-up on the first call only, then the pass loop until the
-  // user leaves. Changes only use flags of tables (to -1/+1 for Fe I and
-  // -2/+2 for Fe II). Returns StopRequested at once, without picking, on "D"
-  // outside the frame, and DeviceNotOpened, before any other graphics call,
-  // when the first call's open of the device does not report success.
+  // show
+  //   One call: the device is opened by the first call only; then the pass
+  //   loop: the page of the tables is shown, a cursor event read and acted
+  //   on, until the user leaves. "A" and "D" change use flags of the picked
+  //   lines; a naming key inside the frame names them (PlotReports); every
+  //   event that does not leave the plot makes the picked points blink (a
+  //   momentary page without them). On leaving, the page of the flags as they
+  //   are left is shown.
+  // Returns: StopRequested at once, without picking, on "D" outside the
+  //   frame; DeviceNotOpened, with nothing else asked of the device, when the
+  //   first call's open fails; otherwise Returned.
+  // Ends the program: never (its owner ends it on StopRequested).
   PlotExit show(PlotDevice& device, FeTables& tables, std::string_view trimmed_star_name,
                 const PlotFrame& frame);
 
-  // Writes on standard error a line "cursor-request" when a cursor request
-  // starts and "cursor x y code" for its event (world coordinates, character
-  // code): window tests locate the plot on the screen and click only when
-  // the program waits for them.
-  void set_cursor_trace(bool on) { trace_cursor_ = on; }
-
+  // set_reports
+  //   What the plot tells its owner from now on.
+  // Returns: nothing. Ends the program: never.
   void set_reports(PlotReports reports) { reports_ = std::move(reports); }
 
+  // page_set_up, device_name, cursor
+  // Returns: whether the first call has been made (the device opened or
+  //   tried), the device's name, and the last cursor event.
+  // Ends the program: never.
   bool page_set_up() const { return page_set_up_; }
   const std::string& device_name() const { return device_name_; }
-  const CursorState& cursor() const { return cursor_; }
+  const CursorEvent& cursor() const { return cursor_; }
 
  private:
-  // The three horizontal lines of a pass, kept so that they can be erased
-  // with the end points they were drawn with.
-  struct StatisticLines {
-    bool drawn = false;
-    float x_left = 0.0f, x_right = 0.0f;
-    float mean = 0.0f, upper = 0.0f, lower = 0.0f;
-  };
-  // The trend lines and statistics texts of a pass, kept for their erasure.
-  struct OverlayLine {
-    float x1, x2, y1, y2;
-    int colour, style;
-  };
-  struct OverlayText {
-    float x, y;
-    int colour;
-    std::string text;
-  };
-  struct Overlay {
-    std::vector<OverlayLine> lines;
-    std::vector<OverlayText> texts;
-  };
-
-  // False when the device did not open.
-  bool set_up(PlotDevice& device, std::string_view trimmed_star_name, const PlotFrame& frame);
-  void draw_legend(PlotDevice& device, const PlotFrame& frame) const;
-  void draw_statistic_lines(PlotDevice& device) const;
-  Overlay make_overlay(const PlotStatistics& statistics, const PlotFrame& frame) const;
-  void draw_overlay(PlotDevice& device, bool erase) const;
-  void draw_points(PlotDevice& device, const FeTables& tables);
-  // True when a use flag changed.
-  bool pick(PlotDevice& device, FeTables& tables, float cx, float cy, char ch,
-            float tolerance_x) const;
-  float x_value(const FeLine& line) const;
-  // The marker memory of table number table_index (0 Fe I, 1 Fe II), one slot
-  // per table entry.
-  std::span<int> markers(std::size_t table_index);
-  std::span<const int> markers(std::size_t table_index) const;
+  void report_changes(const FeTables& tables, const std::vector<TableLine>& changed) const;
+  void report_names(const FeTables& tables, const std::vector<TableLine>& picked) const;
 
   PlotKind kind_;
   std::string device_name_;
-  bool trace_cursor_ = false;
   PlotReports reports_;
-  bool page_set_up_ = false;  // the frame and labels are drawn once, by the first call
-  CursorState cursor_;
-  std::array<int, kFe1Capacity + kFe2Capacity> markers_{};
-  StatisticLines lines_;
-  Overlay overlay_;
+  bool page_set_up_ = false;  // the device is opened by the first call only
+  CursorEvent cursor_;        // every request starts where the last one ended
 };
 
 }  // namespace ironsift

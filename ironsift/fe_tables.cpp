@@ -102,6 +102,7 @@ FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables,
     line.abundance = abundance_of(record, table->species);
     line.record = record.text;
     widen(line.abundance, ranges.abundance_min, ranges.abundance_max);
+    widen(line.excitation, ranges.excitation_min, ranges.excitation_max);
   }
   bool rest_not_read = false;
   if (read == kAbundanceRecordLimit) {
@@ -165,6 +166,10 @@ PlotFrame plot_frame(const RangeTrackers& ranges, char run_mode) {
   if (run_mode == 'c') {
     frame.xlo = 0.0f;
     frame.xhi = 5.0f;
+    // The whole eV past the extreme line: a line exactly on a whole eV beyond
+    // the standard frame gets a step of room, as the width axis does.
+    if (ranges.excitation_max > frame.xhi) frame.xhi = std::floor(ranges.excitation_max) + 1.0f;
+    if (ranges.excitation_min < frame.xlo) frame.xlo = std::ceil(ranges.excitation_min) - 1.0f;
   } else {
     frame.xlo = 50.0f * std::trunc(ranges.width_min / 50.0f);
     frame.xhi = 50.0f * std::trunc(ranges.width_max / 50.0f) + 50.0f;

@@ -1,58 +1,120 @@
-// The graphics calls of the abundance plots, behind one thin interface.
+// The page the abundance plots show, as a value, and the device that shows it.
 //
-// Each member stands for one routine of the PGPLOT library, with its
-// arguments in the library's order and meaning. Production code uses
-// PgplotDevice (pgplot_device.h), which passes every call straight to the
-// library's C binding; tests use a double that records the calls and scripts
-// the cursor events.
+// A plot builds a whole page from the line tables at every pass (the frame,
+// its labels and the list of marks: lines, markers and texts, each with its
+// colour, style, height and clipping) and hands it to a device, which shows
+// that page and nothing else; nothing is erased by drawing over it. Production
+// code uses PgplotDevice (pgplot_device.h), which draws a page through the
+// graphics library; tests use a device that keeps the last page shown and
+// answers cursor requests from a script.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "ironsift_state.h"
 
 namespace ironsift {
+
+// One element of a page, in world coordinates of the page's frame.
+struct PlotMark {
+  enum class Kind { Line, Marker, Text };
+  Kind kind = Kind::Marker;
+  // A line from (x1, y1) to (x2, y2); a marker or the start of a text at
+  // (x1, y1).
+  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+  int marker = 0;    // the library's marker number (markers only)
+  std::string text;  // texts only
+  int colour = 1;    // colour index
+  int style = 1;     // line style: 1 full, 2 dashed, 3 dash-dot, 4 dotted (lines only)
+  float height = 1.0f;  // character height, which also scales markers
+  // Clipped at the frame (what lies inside it); false for what lies beside
+  // the frame on purpose (legend, statistics rows).
+  bool clipped = true;
+
+  friend bool operator==(const PlotMark&, const PlotMark&) = default;
+};
+
+// Where the frame lies on the page, in normalized device coordinates 0 to 1.
+struct PlotViewport {
+  float left = 0.0f, right = 1.0f, bottom = 0.0f, top = 1.0f;
+
+  friend bool operator==(const PlotViewport&, const PlotViewport&) = default;
+};
+
+// A whole page: the frame (world window) with its box, numbers and labels,
+// and the marks drawn over it in order, a later mark on top of an earlier one.
+struct PlotPage {
+  PlotFrame frame;
+  PlotViewport viewport;
+  std::string box_options;  // the library's box options, the same for both axes
+  std::string x_label, y_label, title;
+  std::vector<PlotMark> marks;
+  // Shown for a moment only (picked points left out so that they blink); the
+  // next page follows at once.
+  bool momentary = false;
+
+  friend bool operator==(const PlotPage& a, const PlotPage& b) {
+    return a.frame.xlo == b.frame.xlo && a.frame.xhi == b.frame.xhi &&
+           a.frame.ylo == b.frame.ylo && a.frame.yhi == b.frame.yhi && a.viewport == b.viewport &&
+           a.box_options == b.box_options && a.x_label == b.x_label && a.y_label == b.y_label &&
+           a.title == b.title && a.marks == b.marks && a.momentary == b.momentary;
+  }
+};
+
+// A cursor event: its position in world coordinates and its character ("A",
+// "D", "X" for the mouse buttons, a key's character, NUL when the device has
+// no cursor or the request failed).
+struct CursorEvent {
+  float x = 0.0f;
+  float y = 0.0f;
+  char character = '\0';
+};
 
 class PlotDevice {
  public:
   virtual ~PlotDevice() = default;
 
-  // PGBEG: opens the graphics device; nx by ny panels. The result is the
-  // library's status, which the plots do not examine.
-  virtual int begin(int unit, std::string_view device, int nx, int ny) = 0;
-  // PGENV: a new page with the world window (xlo, xhi) x (ylo, yhi).
-  virtual void environment(float xlo, float xhi, float ylo, float yhi, int just, int axis) = 0;
-  // PGSVP: the viewport (where the world window lies on the page), in
-  // normalized device coordinates 0 to 1; the world window stays.
-  virtual void set_viewport(float x_left, float x_right, float y_bottom, float y_top) = 0;
-  // PGSCR: colour representation of a colour index, components 0.0 to 1.0.
-  virtual void set_colour_representation(int colour_index, float red, float green,
-                                         float blue) = 0;
-  // PGSCI: the colour index of what is drawn next.
-  virtual void set_colour_index(int colour_index) = 0;
-  // PGBOX: frame, ticks and numbers.
-  virtual void box(std::string_view x_options, float x_tick, int x_subdivisions,
-                   std::string_view y_options, float y_tick, int y_subdivisions) = 0;
-  // PGLAB: x label, y label and title.
-  virtual void label(std::string_view x_label, std::string_view y_label,
-                     std::string_view title) = 0;
-  // PGSLS: line style (1 full, 4 dotted).
-  virtual void set_line_style(int style) = 0;
-  // PGLINE with two points: a straight line from (x1, y1) to (x2, y2).
-  virtual void line(float x1, float x2, float y1, float y2) = 0;
-  // PGPT1: one marker at (x, y).
-  virtual void point(float x, float y, int marker) = 0;
-  // PGSCLP: clipping at the viewport's edge on (the default) or off, for
-  // what is drawn beside the frame.
-  virtual void set_clipping(bool on) = 0;
-  // PGSCH: the character height, which also scales markers (1.0 normal).
-  virtual void set_character_height(float height) = 0;
-  // PGPTXT: text at world position (x, y), at an angle in degrees, justified
-  // 0.0 left, 0.5 centre, 1.0 right about that point.
-  virtual void text(float x, float y, float angle, float justification,
-                    std::string_view text) = 0;
-  // PGCURS: waits for a cursor event. On entry x, y are where the cursor
-  // starts; on return they hold the event's position and character holds its
-  // character (NUL when the device has no cursor or the request failed).
-  virtual int cursor(float& x, float& y, char& character) = 0;
+  // open
+  //   Opens the device of that name (a window or a picture file) with one
+  //   panel.
+  // Returns: true when it is open; nothing else may be asked of it otherwise.
+  // Ends the program: never.
+  virtual bool open(std::string_view device_name) = 0;
+
+  // show
+  //   Shows the page in place of whatever was shown before.
+  // Returns: nothing.
+  // Ends the program: never.
+  virtual void show(const PlotPage& page) = 0;
+
+  // read_cursor
+  //   Waits for a cursor event, the cursor starting at start's position.
+  // Returns: the event; character NUL at once on a device without a cursor.
+  // Ends the program: never.
+  virtual CursorEvent read_cursor(const CursorEvent& start) = 0;
+};
+
+// A device that passes everything to another and writes each cursor request
+// on standard error: "cursor-request" when it starts and "cursor X Y CODE"
+// for its event (world coordinates, the character's code), so that a window
+// test can find the plot on the screen and clicks only while the program
+// waits.
+class CursorTraceDevice final : public PlotDevice {
+ public:
+  explicit CursorTraceDevice(PlotDevice& inner) : inner_(inner) {}
+
+  // Returns: what the wrapped device returns. Ends the program: never.
+  bool open(std::string_view device_name) override { return inner_.open(device_name); }
+  // Returns: nothing. Ends the program: never.
+  void show(const PlotPage& page) override { inner_.show(page); }
+  // Returns: the wrapped device's event, after both lines are written.
+  // Ends the program: never.
+  CursorEvent read_cursor(const CursorEvent& start) override;
+
+ private:
+  PlotDevice& inner_;
 };
 
 }  // namespace ironsift

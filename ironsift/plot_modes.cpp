@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "abundance_plot.h"
 #include "abundance_records.h"
@@ -29,6 +32,57 @@ namespace ironsift {
 namespace {
 
 constexpr const char* kCursorTraceVariable = "IRONSIFT_CURSOR_TRACE";
+
+// The wavelength of a line from the line table of params.dat, "4531.620 A",
+// or the text that says it is not there.
+std::string wavelength_text(std::int32_t line_number, const IronsiftState& state) {
+  for (const LineTableEntry& entry : state.line_table) {
+    if (entry.line_number == line_number) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.3f A", entry.wavelength);
+      return text;
+    }
+  }
+  return std::string(texts::kWavelengthNotInTable);
+}
+
+// The picture of the plot mode: its device, closed when the plot mode ends,
+// and the file a picture-file device writes then, which one line on standard
+// error names. However the plot mode ends (a stop calls exit and unwinds no
+// scope, so a process-end hook stands in for the scope's end), it is finished
+// once.
+class PictureSession {
+ public:
+  PictureSession(PgplotDevice& device, std::string picture_file) {
+    device_ = &device;
+    picture_file_ = std::move(picture_file);
+    static bool hook_set = false;
+    if (!hook_set) {
+      hook_set = true;
+      std::atexit(finish);
+    }
+  }
+  ~PictureSession() { finish(); }
+  PictureSession(const PictureSession&) = delete;
+  PictureSession& operator=(const PictureSession&) = delete;
+
+ private:
+  // Closes the device (a picture file is written now) and says where the
+  // picture went; nothing when the device never opened.
+  static void finish() {
+    PgplotDevice* device = std::exchange(device_, nullptr);
+    if (device == nullptr) return;
+    const bool was_open = device->is_open();
+    device->close();
+    if (!was_open || picture_file_.empty() || device->has_cursor()) return;
+    struct stat written {};
+    const bool there = ::stat(picture_file_.c_str(), &written) == 0 && written.st_size > 0;
+    note(std::string(there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo) + picture_file_);
+  }
+
+  static inline PgplotDevice* device_ = nullptr;
+  static inline std::string picture_file_;
+};
 
 }  // namespace
 
@@ -67,21 +121,23 @@ void report_statistics(const PlotStatistics& statistics) {
 
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,
                              const IronsiftState& state) {
-  std::string wavelength(texts::kWavelengthNotInTable);
-  for (const LineTableEntry& entry : state.line_table) {
-    if (entry.line_number == line.line_number) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.3f A", entry.wavelength);
-      wavelength = text;
-      break;
-    }
-  }
   char values[96];
   std::snprintf(values, sizeof values, "W = %.1f mA, A = %.3f", static_cast<double>(line.width),
                 static_cast<double>(line.abundance));
   return std::string(line.use_flag > 0 ? texts::kLineRestored : texts::kLineRejected) +
          ": line " + std::to_string(line.line_number) + ", " + std::string(species.name) + ", " +
-         wavelength + ", " + values;
+         wavelength_text(line.line_number, state) + ", " + values;
+}
+
+std::string line_name_line(const FeLine& line, const FeSpecies& species,
+                           const IronsiftState& state) {
+  char values[128];
+  std::snprintf(values, sizeof values, "EP = %.2f eV, W = %.1f mA, A = %.3f",
+                static_cast<double>(line.excitation), static_cast<double>(line.width),
+                static_cast<double>(line.abundance));
+  return std::string(texts::kLineNamed) + ": line " + std::to_string(line.line_number) + ", " +
+         std::string(species.name) + ", " + wavelength_text(line.line_number, state) + ", " +
+         values + ", " + std::string(line.use_flag > 0 ? texts::kLineInUse : texts::kLineIsRejected);
 }
 
 void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& state,
@@ -151,17 +207,23 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
     report_statistics(plot_statistics(kind, state.fe));
   }
   // The plot of the run mode and its device, kept from one showing to the
-  // next: the window opened by the first stays open until the program ends.
-  PgplotDevice device;
-  device.set_window_title(window_title(state));
-  device.set_picture_file(picture_file_name(device_name));
+  // next: the window opened by the first stays open until the plot mode ends.
+  PgplotDevice window_device;
+  window_device.set_window_title(window_title(state));
+  const PictureSession picture_session(window_device, picture_file_name(device_name));
+  CursorTraceDevice traced_device(window_device);
+  const bool trace_cursor =
+      !velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty();
+  PlotDevice& device = trace_cursor ? static_cast<PlotDevice&>(traced_device) : window_device;
   AbundancePlot plot(kind, device_name);
-  plot.set_cursor_trace(!velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty());
   plot.set_reports(PlotReports{
-      [&device] {
-        if (device.has_cursor()) note(texts::kButtonsHelp);
+      [&window_device] {
+        if (window_device.has_cursor()) note(texts::kButtonsHelp);
       },
-      report_change, report_statistics});
+      report_change, report_statistics,
+      [&state](const FeLine& line, const FeSpecies& species) {
+        note(line_name_line(line, species, state));
+      }});
   for (;;) {
     if (picture) show_plot_or_stop(plot, device, state, frame);
     list_rejected_lines(state.fe);

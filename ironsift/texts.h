@@ -228,13 +228,18 @@ inline constexpr std::string_view kDeviceNotOpenedEnd =
 inline constexpr std::string_view kButtonsHelp =
     "In the plot: the left button rejects the lines under the cursor (within 2.0 mA in mode w, "
     "0.067 eV on the 0-5 eV axis of mode c, and 0.02 in abundance), the middle button takes rejected ones back, a click outside the "
-    "frame returns to the console; the middle button outside the frame quits without saving.";
+    "frame returns to the console; the middle button outside the frame quits without saving; the "
+    "right button or any other key names the lines under the cursor on standard error.";
 // One line per line whose use flag a click changed:
 // "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200"; the
 // wavelength comes from the line table of params.dat.
 inline constexpr std::string_view kLineRejected = "rejected";
 inline constexpr std::string_view kLineRestored = "restored";
 inline constexpr std::string_view kWavelengthNotInTable = "wavelength not in params.dat";
+// One line per line that a naming key picked: "named: line ..., in use".
+inline constexpr std::string_view kLineNamed = "named";
+inline constexpr std::string_view kLineInUse = "in use";
+inline constexpr std::string_view kLineIsRejected = "rejected";
 
 // ---- the plots' statistics, devices and clipping ---------------------------
 
@@ -273,6 +278,11 @@ inline constexpr std::string_view kWindowTitleProgram = "ironsift";
 inline constexpr std::string_view kPooledRowName = "all";
 inline constexpr std::string_view kPlotSigma = "\\gs ";
 inline constexpr std::string_view kPlotPlusMinus = " \\(2233) ";
+// The plot's cells for a slope's significance ("t 2.40") and, on the row of
+// all lines, the ionisation balance ("Fe II - Fe I 0.150 \(2233) 0.031").
+inline constexpr std::string_view kPlotSlopeT = "t ";
+inline constexpr std::string_view kPlotBalance = "Fe II - Fe I ";
+inline constexpr std::string_view kPlotNone = "none";
 inline constexpr std::string_view kLegendFe1 = "Fe I";
 inline constexpr std::string_view kLegendFe2 = "Fe II";
 inline constexpr std::string_view kLegendRejectedFe1 = "rejected Fe I";

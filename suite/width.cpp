@@ -30,6 +30,13 @@
 //   VELKO_STANDIN_PID_FILE=path  writes its process id to path at the start
 //   VELKO_STANDIN_FILE_LIMIT=n   no file it writes may grow beyond n bytes, as
 //                                on a full disk: the write fails, status 1
+//   VELKO_STANDIN_HELPER=path    starts a helper that leaves width's process
+//                                group and session (setsid), keeping width's
+//                                descriptors, writes the helper's process id
+//                                to path (complete when the name appears),
+//                                and goes on; the helper sleeps 60 s and then
+//                                writes "late" to helper.out
+//   VELKO_STANDIN_HELPER_CLOSES=1  the helper closes every descriptor first
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -97,10 +104,34 @@ void apply_start_switches() {
   }
 }
 
+// A helper outside width's group and session that would write into the
+// directory long after width has ended.
+void start_detached_helper(const char* pid_path) {
+  const pid_t helper = ::fork();
+  if (helper < 0) fail("cannot start the helper");
+  if (helper == 0) {
+    ::setsid();
+    if (const char* closes = std::getenv("VELKO_STANDIN_HELPER_CLOSES");
+        closes != nullptr && std::string(closes) == "1") {
+      for (int fd = 0; fd < 1024; ++fd) ::close(fd);
+    }
+    ::sleep(60);
+    if (std::FILE* late = std::fopen("helper.out", "w")) {
+      std::fputs("late\n", late);
+      std::fclose(late);
+    }
+    ::_exit(0);
+  }
+  const std::string temporary = std::string(pid_path) + ".tmp";
+  std::ofstream(temporary) << helper << '\n';
+  if (std::rename(temporary.c_str(), pid_path) != 0) fail("cannot write the helper's id");
+}
+
 }  // namespace
 
 int main() {
   apply_start_switches();
+  if (const char* path = std::getenv("VELKO_STANDIN_HELPER")) start_detached_helper(path);
   std::string input_name, output_name;
   {
     std::ifstream list("widfiles.lst");

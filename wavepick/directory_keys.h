@@ -10,22 +10,30 @@ namespace wavepick {
 inline constexpr std::size_t kDirectoryKeyLength = 7;
 inline constexpr std::size_t kDirectoryPathLength = 80;
 
-// The directory path of a key, as an 80-character blank-padded text: the value
-// of VELKO without its leading and trailing blanks, followed by the key's
-// suffix, cut after 80 characters. Keys: "VELKO" (no suffix), "VLK_DIR"
-// (/exefiles), "MOD_DIR" (/k2models), "KGF_DIR" (/kbgfdos), "SFX_DIR"
-// (/sflxkpno), "DAT_DIR" (/miscdata); leading and trailing blanks of the key
-// do not count, letters must match exactly. Any other key writes
-// "I do not understand " and the key, and stops the program (status 1).
+// suite_directory
+//   Does:    finds the directory of a key below VELKO. Keys: "VELKO" (no
+//            suffix), "VLK_DIR" (/exefiles), "MOD_DIR" (/k2models), "KGF_DIR"
+//            (/kbgfdos), "SFX_DIR" (/sflxkpno), "DAT_DIR" (/miscdata);
+//            leading and trailing blanks of the key do not count, letters
+//            must match exactly.
+//   Returns: the path as an 80-character blank-padded text: the value of
+//            VELKO without its leading and trailing blanks, followed by the
+//            key's suffix, cut after 80 characters.
+//   Ends the program: for any other key, after the console record
+//            "I do not understand " and the key (status 1).
 std::string suite_directory(std::string_view key);
 
-// False when VELKO is not set or holds only blanks: every directory is then
-// taken from the root.
+// velko_is_set
+//   Returns: false when VELKO is not set or holds only blanks (every
+//            directory is then taken from the root); true otherwise.
+//   Ends the program: never.
 bool velko_is_set();
 
-// True when the first character of text is one of the digits (false for an
-// empty text). Inline: the line set's fast pass asks it once a record
-// (gf_record.h, the comment rule of the gf files).
+// starts_with_digit
+//   Returns: true when the first character of text is one of the digits
+//            (false for an empty text). Inline: the line set's fast pass asks
+//            it once a record (gf_record.h, the comment rule of the gf files).
+//   Ends the program: never.
 inline bool starts_with_digit(std::string_view text) {
   return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "diagnostics.h"
-#include "directory_keys.h"
+#include "gf_slices.h"
 #include "lablen.h"
+#include "number_text.h"
 #include "line_set.h"
 #include "record_reader.h"
 #include "text_fill.h"
@@ -13,12 +14,6 @@
 
 namespace wavepick {
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 struct RangeLook {
   std::optional<RangeReason> reason;
@@ -28,8 +23,8 @@ struct RangeLook {
 
 RangeLook look_at_range(const RunParameters& parameters) {
   RangeLook look;
-  const std::string w1 = fixed(parameters.w1, 3);
-  const std::string w2 = fixed(parameters.w2, 3);
+  const std::string w1 = fixed_decimals(parameters.w1, 3);
+  const std::string w2 = fixed_decimals(parameters.w2, 3);
   if (parameters.w1 > parameters.w2) {
     look.reason = RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}),
                               false};
@@ -45,12 +40,10 @@ RangeLook look_at_range(const RunParameters& parameters) {
     return look;
   }
 
-  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
-  const auto& files = gf_file_table();
-  auto file_name = [&](int k) {
-    return std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));
-  };
-  look.slices = first == last ? file_name(first) : file_name(first) + " to " + file_name(last);
+  const std::string directory = line_list_directory();
+  look.slices = first == last ? gf_slice_name(first)
+                              : velko::fill_text(texts::kSliceSpan, {{"first", gf_slice_name(first)},
+                                                                     {"last", gf_slice_name(last)}});
   look.directory = directory.empty() ? std::string("/") : directory;
   // Whether the slices hold any line in the range tells the last two cases
   // apart; the first such line settles it, so that a large slice (whose lines
@@ -58,7 +51,7 @@ RangeLook look_at_range(const RunParameters& parameters) {
   int present = 0;
   bool any_in_range = false;
   for (int k = first; k <= last && !any_in_range; ++k) {
-    const std::string path = directory + "/" + file_name(k);
+    const std::string path = gf_slice_path(directory, k);
     if (!velko::file_exists(path)) continue;
     ++present;
     velko::RecordReader gf = velko::RecordReader::open_file(path, texts::kUnitGfFile, false);
@@ -91,11 +84,11 @@ void tell_range_reason(const RangeReason& reason) {
 std::string reason_line(const RunParameters& parameters, const RangeLook& look) {
   if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
   return std::string(texts::kNoCandidateLead) +
-         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed(parameters.w1, 3)},
-                                                     {"w2", fixed(parameters.w2, 3)},
+         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed_decimals(parameters.w1, 3)},
+                                                     {"w2", fixed_decimals(parameters.w2, 3)},
                                                      {"slices", look.slices},
                                                      {"dir", look.directory},
-                                                     {"code", fixed(parameters.cod, 2)}});
+                                                     {"code", fixed_decimals(parameters.species_code, 2)}});
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ inline constexpr std::array<GfColumn, 10> kGfNumericColumns = {
 // record is a line record when the first non-blank character among its first
 // kGfRecordLength is a digit (starts_with_digit); any other record, an
 // empty or blank one too, is a comment.
+// gf_lead_is_line, gf_record_is_line
+//   Returns: whether a record led by this first non-blank character, or this
+//            record as it stands in the file, is a line record.
+//   Ends the program: never.
 inline bool gf_lead_is_line(char first_non_blank) {
   return starts_with_digit(std::string_view(&first_non_blank, 1));
 }
@@ -60,8 +64,12 @@ inline bool gf_record_is_line(std::string_view record) {
 // single-precision value of 0.001, widened).
 inline constexpr double kSpeciesTolerance = static_cast<double>(0.001f);
 
-inline bool species_wanted(double species, double cod) {
-  return std::fabs(species - cod) <= kSpeciesTolerance;
+// species_wanted
+//   Returns: true when a line's species code is within kSpeciesTolerance of
+//            the wanted one.
+//   Ends the program: never.
+inline bool species_wanted(double species, double species_code) {
+  return std::fabs(species - species_code) <= kSpeciesTolerance;
 }
 
 }  // namespace wavepick

@@ -44,7 +44,10 @@ class GfSpeciesFilter {
  public:
   explicit GfSpeciesFilter(double cod) : cod_(cod) {}
 
-  // field: the six characters, followed by at least two more readable ones.
+  // wanted
+  //   Returns: whether the species field (its six characters, followed by
+  //            at least two more readable ones) is the wanted species.
+  //   Ends the program: never.
   bool wanted(const char* field) {
     std::uint64_t key = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -105,9 +108,12 @@ struct SureDecimal {
   }
 };
 
-// The field Column of a sure record as its exact decimal. Every character is
-// looked at the same way, without a branch that depends on it (the lengths
-// of the numbers vary from record to record).
+// sure_field
+//   Does:    reads the field Column of a sure record. Every character is
+//            looked at the same way, without a branch that depends on it
+//            (the lengths of the numbers vary from record to record).
+//   Returns: the field as its exact decimal.
+//   Ends the program: never.
 template <const GfColumn& Column>
 inline SureDecimal sure_field(const char* record) {
   constexpr std::size_t kPoint =
@@ -156,12 +162,16 @@ struct GfScan {
   std::size_t wanted_bytes = 0;
 };
 
-// Takes records from the start of bytes (which starts at a record), at most
-// budget of them, with the kernel for the processor at hand.
+// scan_gf_records
+//   Does:    takes records from the start of bytes (which starts at a
+//            record), at most budget of them, with the kernel for the
+//            processor at hand; the second form with the kernel named:
+//            Chosen is the first form's, Vector16 the one with 16-byte
+//            vectors that runs on every processor (tests compare the two).
+//   Returns: what was taken and why it stopped (GfScan).
+//   Ends the program: never.
 GfScan scan_gf_records(std::string_view bytes, long budget, GfSpeciesFilter& filter);
 
-// The same with a kernel named: Chosen is the one above, Vector16 the one
-// with 16-byte vectors that runs on every processor (tests compare the two).
 enum class GfScanKernel { Chosen, Vector16 };
 GfScan scan_gf_records(std::string_view bytes, long budget, GfSpeciesFilter& filter,
                        GfScanKernel kernel);

@@ -118,6 +118,10 @@ inline typename Isa::Vector splat(unsigned char c) {
   return v;
 }
 
+// scan_kernel
+//   Does:    scan_gf_records (gf_record_scan.h) with the vectors of Isa.
+//   Returns: what was taken and why it stopped.
+//   Ends the program: never.
 template <class Isa>
 GfScan scan_kernel(std::string_view bytes, long budget, GfSpeciesFilter& filter) {
   using Vector = typename Isa::Vector;

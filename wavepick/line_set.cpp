@@ -7,10 +7,10 @@
 #include <variant>
 
 #include "console.h"
-#include "directory_keys.h"
 #include "field_decode.h"
 #include "field_edit.h"
 #include "formatted_io.h"
+#include "gf_slices.h"
 #include "gf_record_scan.h"
 #include "outcome.h"
 #include "program_end.h"
@@ -24,38 +24,6 @@
 
 namespace wavepick {
 namespace {
-
-// The upper bound of the last file, above any wavelength.
-constexpr double kLastFileBound = 1.0e99;
-
-std::array<GfFile, kGfFileCount> build_gf_file_table() {
-  std::array<GfFile, kGfFileCount> table;
-  char name[16];
-  for (int k = 1; k <= kGfFileCount - 1; ++k) {
-    // 10 nm slices up to 1000 nm, then 100 nm slices up to 9900 nm.
-    const int bound = k <= 100 ? 10 * k : 1000 + 100 * (k - 100);
-    std::snprintf(name, sizeof name, "GF%04d.10", bound);
-    table[static_cast<std::size_t>(k - 1)].name = name;
-  }
-  table[kGfFileCount - 1].name = "GFEND.10 ";
-  // The bounds are the numbers written in the names.
-  const velko::Layout bound_layout(texts::kGfBoundLayout);
-  for (int k = 0; k < kGfFileCount - 1; ++k) {
-    GfFile& file = table[static_cast<std::size_t>(k)];
-    velko::read_formatted_text(file.name, bound_layout, {&file.upper_bound_nm},
-                               velko::Handled::Nothing);
-  }
-  table[kGfFileCount - 1].upper_bound_nm = kLastFileBound;
-  return table;
-}
-
-double lower_bound_of(int index) {
-  return index == 0 ? 0.0 : gf_file_table()[static_cast<std::size_t>(index - 1)].upper_bound_nm;
-}
-
-double upper_bound_of(int index) {
-  return gf_file_table()[static_cast<std::size_t>(index)].upper_bound_nm;
-}
 
 bool wavelength_in_range(double wavelength_nm, double lambda1_nm, double lambda2_nm) {
   return lambda1_nm <= wavelength_nm && wavelength_nm <= lambda2_nm;
@@ -86,7 +54,7 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
   }
   decimals.species = sure_field<kSpecies>(record);
   line.species = decimals.species.value();
-  if (!line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.cod)) return false;
+  if (!line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.species_code)) return false;
   decimals.wavelength_angstrom = wavelength;
   --decimals.wavelength_angstrom.scale;  // at least one decimal: a sure field has one
   decimals.log_gf = sure_field<kLogGf>(record);
@@ -103,33 +71,10 @@ bool decode_sure_line(const char* record, const LineWanted& wanted, GfLine& line
   return true;
 }
 
-bool slice_holds(int index, double lambda_nm) {
-  return lower_bound_of(index) <= lambda_nm && lambda_nm <= upper_bound_of(index);
-}
-
 }  // namespace
 
-const std::array<GfFile, kGfFileCount>& gf_file_table() {
-  static const std::array<GfFile, kGfFileCount> table = build_gf_file_table();
-  return table;
-}
-
-int first_gf_file(double lambda1_nm) {
-  for (int k = 0; k < kGfFileCount; ++k) {
-    if (slice_holds(k, lambda1_nm)) return k;
-  }
-  return -1;
-}
-
-int last_gf_file(double lambda2_nm) {
-  for (int k = kGfFileCount - 1; k >= 0; --k) {
-    if (slice_holds(k, lambda2_nm)) return k;
-  }
-  return -1;
-}
-
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what,
-                              double cod) {
+                              double species_code) {
   if (record.size() > kGfRecordLength) record = record.substr(0, kGfRecordLength);
   if (!gf_record_is_line(record)) return GfRecordKind::Comment;
   // A short record reads as if padded with blanks.
@@ -153,7 +98,7 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   // wanted species; otherwise it is only checked, like the other fields.
   bool ok = convert(kSpecies, decoded.species);
   if (ok) {
-    ok = (what == GfDecode::All || species_wanted(decoded.species, cod))
+    ok = (what == GfDecode::All || species_wanted(decoded.species, species_code))
              ? convert(kWavelength, decoded.wavelength_nm)
              : check(kWavelength);
   }
@@ -167,9 +112,10 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   return GfRecordKind::Line;
 }
 
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double cod) {
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
+                   double species_code) {
   return wavelength_in_range(line.wavelength_nm, lambda1_nm, lambda2_nm) &&
-         species_wanted(line.species, cod);
+         species_wanted(line.species, species_code);
 }
 
 std::string line_record(const GfLine& line) {
@@ -250,7 +196,7 @@ void write_line_record(const GfLine& line, std::string& record) {
 GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, GfScanWay way,
                              const std::function<void(std::string_view)>& keep) {
   GfFileResult result;
-  GfSpeciesFilter filter(wanted.cod);
+  GfSpeciesFilter filter(wanted.species_code);
   std::string_view record;
   GfLine line;
   SureLineDecimals decimals;
@@ -282,14 +228,14 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
     ++result.records;
     // Every line record is checked in full; the fields that only a kept
     // line needs are converted once the line is known to be kept.
-    const GfRecordKind kind = decode_gf_record(record, line, GfDecode::SelectionFields, wanted.cod);
+    const GfRecordKind kind = decode_gf_record(record, line, GfDecode::SelectionFields, wanted.species_code);
     if (kind == GfRecordKind::Comment) continue;
     if (kind == GfRecordKind::Malformed) {
       result.malformed_record = gf.record_number();
       result.malformed_text = std::string(record);
       break;
     }
-    if (line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.cod)) {
+    if (line_selected(line, wanted.lambda1_nm, wanted.lambda2_nm, wanted.species_code)) {
       decode_gf_record(record, line, GfDecode::All);
       write_line_record(line, kept);
       keep(kept);
@@ -299,18 +245,16 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
 }
 
 void select_candidate_lines(const RunParameters& parameters) {
-  const std::string directory(velko::trimmed(suite_directory("KGF_DIR")));
-  const auto& files = gf_file_table();
+  const std::string directory = line_list_directory();
   velko::RecordWriter lines(texts::kLinesFile, texts::kUnitLinesFile);
 
   const double lambda1 = parameters.w1 / 10.0;
   const double lambda2 = parameters.w2 / 10.0;
   const auto [first, last] = range_slices_or_stop(parameters, velko::kExitStopFailure);
 
-  const LineWanted wanted{lambda1, lambda2, parameters.cod};
+  const LineWanted wanted{lambda1, lambda2, parameters.species_code};
   for (int k = first; k <= last; ++k) {
-    const std::string path =
-        directory + "/" + std::string(velko::trimmed(files[static_cast<std::size_t>(k)].name));
+    const std::string path = gf_slice_path(directory, k);
     velko::RecordReader gf = velko::RecordReader::open_file(path, texts::kUnitGfFile, false);
     const GfFileResult result = select_gf_lines(
         gf, wanted, GfScanWay::Fast, [&](std::string_view record) { lines.write_record(record); });

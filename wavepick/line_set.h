@@ -10,28 +10,15 @@
 #include <string_view>
 
 #include "gf_record.h"
+#include "gf_slices.h"
 #include "record_reader.h"
 #include "run_parameters.h"
 
 namespace wavepick {
 
-inline constexpr int kGfFileCount = 190;
 inline constexpr long kMaxRecordsPerGfFile = 1'000'000;
 // Electron-volts per cm^-1 (the single-precision value of 1.23981E-4, widened).
 inline constexpr double kEvPerWavenumber = static_cast<double>(1.23981E-4f);
-
-struct GfFile {
-  std::string name;           // 9 characters, e.g. "GF0510.10" or "GFEND.10 "
-  double upper_bound_nm = 0;  // the lower bound is the previous file's upper bound
-};
-
-// The 190 gf files in wavelength order, their bounds read from their names.
-const std::array<GfFile, kGfFileCount>& gf_file_table();
-
-// The files (0-based, first and last) whose slices hold the range ends; -1
-// when no slice holds that end (a negative wavelength).
-int first_gf_file(double lambda1_nm);
-int last_gf_file(double lambda2_nm);
 
 // The fields of one line record of a gf file.
 struct GfLine {
@@ -50,23 +37,34 @@ struct GfLine {
 enum class GfRecordKind { Comment, Line, Malformed };
 
 // What decode_gf_record converts: every field, or only the species code and,
-// for a line of the species cod, the wavelength: what decides whether a line
+// for a line of the wanted species, the wavelength: what decides whether a line
 // is kept. The other fields are still checked, and left 0.
 enum class GfDecode { All, SelectionFields };
 
-// Classifies and decodes one gf record as it stands in the file (any length):
-// a record whose first non-blank character among its first 133 is a digit is
-// a line record, decoded in fixed columns; every numeric field is checked.
+// decode_gf_record
+//   Does:    classifies one gf record as it stands in the file (any length):
+//            a record whose first non-blank character among its first 133 is
+//            a digit is a line record, decoded in fixed columns into line
+//            (what says which fields; species_code is the wanted species for
+//            SelectionFields); every numeric field is checked.
+//   Returns: Comment, Line (line filled), or Malformed (line untouched).
+//   Ends the program: never.
 GfRecordKind decode_gf_record(std::string_view record, GfLine& line,
-                              GfDecode what = GfDecode::All, double cod = 0.0);
+                              GfDecode what = GfDecode::All, double species_code = 0.0);
 
-// The 52-character "lines.tmp" record of a line; the second form reuses the
-// storage of record.
+// line_record, write_line_record
+//   Returns: the 52-character "lines.tmp" record of a line; the second form
+//            writes it into record, reusing its storage.
+//   Ends the program: never.
 std::string line_record(const GfLine& line);
 void write_line_record(const GfLine& line, std::string& record);
 
-// True when a line belongs to the line set of the run.
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double cod);
+// line_selected
+//   Returns: true when a line lies in the range (both ends included) and is
+//            of the species: it belongs to the line set of the run.
+//   Ends the program: never.
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
+                   double species_code);
 
 // How select_gf_lines goes over the records: Fast takes the records that the
 // fast pass (gf_record_scan.h) is sure of without decoding them and decodes
@@ -79,7 +77,7 @@ enum class GfScanWay { Fast, Exact };
 struct LineWanted {
   double lambda1_nm = 0;
   double lambda2_nm = 0;
-  double cod = 0;
+  double species_code = 0;
 };
 
 struct GfFileResult {
@@ -88,15 +86,27 @@ struct GfFileResult {
   std::string malformed_text; // that record as it stands
 };
 
-// Goes over the records of one gf file, at most kMaxRecordsPerGfFile of them,
-// and hands the "lines.tmp" record of each kept line to keep. A line record
-// that cannot be decoded ends the file there (the caller reports it); a file
-// that cannot be read further simply ends.
+// select_gf_lines
+//   Does:    goes over the records of one gf file, at most
+//            kMaxRecordsPerGfFile of them, and hands the "lines.tmp" record
+//            of each kept line to keep. A line record that cannot be decoded
+//            ends the file there; a file that cannot be read further simply
+//            ends.
+//   Returns: the records looked at, and the malformed record (for the
+//            caller's report).
+//   Ends the program: never.
 GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, GfScanWay way,
                              const std::function<void(std::string_view)>& keep);
 
-// The stage: writes "lines.tmp" in the current directory, or stops the
-// program ("!! wla1=" / "!! wla2=", status 1) for a negative range end.
+// select_candidate_lines
+//   Does:    the stage: writes the candidate lines to "lines.tmp" in the
+//            current directory.
+//   Returns: when "lines.tmp" is written (perhaps empty).
+//   Ends the program: for a negative range end ("!! wla1=" / "!! wla2=",
+//            status 1); with the record layer's report (status 2) for a
+//            line-list folder that is missing, a slice or "lines.tmp" that
+//            cannot be opened, read or written, or a line record that cannot
+//            be decoded.
 void select_candidate_lines(const RunParameters& parameters);
 
 }  // namespace wavepick

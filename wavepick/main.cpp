@@ -2,14 +2,17 @@
 // equivalent width, computed by the suite's program "width" on a model
 // atmosphere, reaches a minimum.
 //
-//   wavepick w1 w2 cod fnmodel xi abund ewmin fnoutput
-//   wavepick --check w1 w2 cod fnmodel xi abund ewmin fnoutput
+//   wavepick W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT
+//   wavepick --check W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT
+#include <optional>
 #include <string_view>
 
 #include "file_naming.h"
+#include "lablen.h"
 #include "line_set.h"
 #include "model_set.h"
 #include "process_env.h"
+#include "record_writer.h"
 #include "program_end.h"
 #include "program_info.h"
 #include "report_hint.h"
@@ -33,19 +36,28 @@ int main(int argc, char** argv) {
   velko::set_arguments(argc, argv);
   wavepick::install_report_hints();
   wavepick::require_argument_count(argc);
+  const bool extra_arguments = wavepick::warn_extra_arguments(argc);
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
-  if (check_only) wavepick::check_only(parameters);
+  if (check_only) wavepick::check_only(parameters, extra_arguments);
   wavepick::echo_run_parameters(parameters);
   // Before width runs: every output name leads to a file that can be written.
   velko::refuse_broken_link_chains(
-      {{parameters.fnoutput, wavepick::texts::kUnitResultFile},
+      {{parameters.output_file, wavepick::texts::kUnitResultFile},
        {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
        {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},
        {wavepick::texts::kWidthFileList, wavepick::texts::kUnitWidthFileList}});
   // Held to the end: every stage works with fixed file names in this directory.
   wavepick::lock_working_directory();
   wavepick::warn_unlikely_code(parameters);
+  wavepick::warn_unlikely_values(parameters);
   wavepick::refuse_output_over_inputs(parameters);
+  // The result file is found and its folder held from here on, right after
+  // the check above: a folder on its path swapped for a link while the run
+  // works (into the line list, say) does not redirect the selection.
+  std::optional<velko::RecordWriter> result_file;
+  if (!velko::trimmed(parameters.output_file).empty()) {
+    result_file.emplace(parameters.output_file, wavepick::texts::kUnitResultFile);
+  }
   wavepick::warn_missing_slices(parameters);
   {
     // A wrong VELKO shows first as a gf file that cannot be opened.
@@ -53,6 +65,6 @@ int main(int argc, char** argv) {
     wavepick::select_candidate_lines(parameters);
   }
   wavepick::ensure_model(parameters);
-  wavepick::run_width_and_select(parameters);
+  wavepick::run_width_and_select(parameters, result_file ? &*result_file : nullptr);
   velko::stop_program(velko::kExitNormal);
 }

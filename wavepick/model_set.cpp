@@ -56,11 +56,11 @@ std::string field_fault(std::string_view label, const std::string& field, Range 
 
 // The two console records of a name outside the grid, then the line that
 // names each field outside its limits.
-void report_outside_grid(std::string_view fnmodel, const ModelName& name) {
+void report_outside_grid(std::string_view model_file, const ModelName& name) {
   velko::console::write_list(
       {texts::kModelParameters, name.temperature, name.gravity, name.metallicity, name.mixing});
   velko::console::write_list({texts::kModelUnsupported});
-  tell(velko::fill_text(texts::kModelOutsideGrid, {{"model", std::string(velko::trimmed(fnmodel))},
+  tell(velko::fill_text(texts::kModelOutsideGrid, {{"model", std::string(velko::trimmed(model_file))},
                                                    {"fields", grid_faults(name)}}));
 }
 
@@ -80,13 +80,13 @@ std::string grid_faults(const ModelName& name) {
   return all;
 }
 
-bool parse_model_name(std::string_view fnmodel, ModelName& name) {
+bool parse_model_name(std::string_view model_file, ModelName& name) {
   int first = 0;
   int last = 0;
-  velko::first_last_nonblank(fnmodel, static_cast<int>(fnmodel.size()), first, last);
+  velko::first_last_nonblank(model_file, static_cast<int>(model_file.size()), first, last);
   if (last - first + 1 != static_cast<int>(kModelNameLength)) return false;
   // The letters are located from the first non-blank character.
-  const std::string_view letters = fnmodel.substr(static_cast<std::size_t>(first - 1));
+  const std::string_view letters = model_file.substr(static_cast<std::size_t>(first - 1));
   if (letters[0] != 't' || letters[6] != 'g' || letters[10] != 'x' || letters[15] != 'm') {
     return false;
   }
@@ -94,7 +94,7 @@ bool parse_model_name(std::string_view fnmodel, ModelName& name) {
   // a name led by blanks has a letter or blanks in its t field, so it is
   // refused as unsupported instead of being made under another name. A
   // 17-character name within the 60 always leaves positions 2 to 17 there.
-  const std::string_view fields = fnmodel;
+  const std::string_view fields = model_file;
   name.t_field = std::string(fields.substr(1, 5));
   name.g_field = std::string(fields.substr(7, 3));
   name.x_field = std::string(fields.substr(11, 4));
@@ -132,27 +132,27 @@ std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
 }
 
 ModelVerdict judge_model(const RunParameters& parameters, ModelName& name) {
-  const std::string_view fnmodel = parameters.fnmodel;
-  const std::string_view trimmed = velko::trimmed(fnmodel);
+  const std::string_view model_file = parameters.model_file;
+  const std::string_view trimmed = velko::trimmed(model_file);
   // A blank name is no file at all; the equivalent-width run says so.
-  if (trimmed.empty() || velko::file_exists(fnmodel)) return ModelVerdict::Ready;
-  if (!parse_model_name(fnmodel, name)) {
+  if (trimmed.empty() || velko::file_exists(model_file)) return ModelVerdict::Ready;
+  if (!parse_model_name(model_file, name)) {
     // Neither there nor to be made: "width" would get no model at all and
     // its widths would mean nothing.
     tell(velko::fill_text(texts::kModelNotThere, {{"model", std::string(trimmed)}}));
     tell(velko::fill_text(texts::kOutputLeft,
-                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
+                          {{"output", std::string(velko::trimmed(parameters.output_file))}}));
     return ModelVerdict::Refused;
   }
   if (!model_parameters_supported(name)) {
-    report_outside_grid(fnmodel, name);
+    report_outside_grid(model_file, name);
     return ModelVerdict::Refused;
   }
   return ModelVerdict::ToBeMade;
 }
 
 void ensure_model(const RunParameters& parameters) {
-  const std::string_view fnmodel = parameters.fnmodel;
+  const std::string_view model_file = parameters.model_file;
   ModelName name;
   switch (judge_model(parameters, name)) {
     case ModelVerdict::Ready:
@@ -174,8 +174,8 @@ void ensure_model(const RunParameters& parameters) {
   }
   if (!all_ran && !velko_is_set()) tell(texts::kVelkoNotSet);
 
-  if (!velko::file_exists(fnmodel)) {
-    velko::console::write_list({texts::kModelNotCreated, fnmodel});
+  if (!velko::file_exists(model_file)) {
+    velko::console::write_list({texts::kModelNotCreated, model_file});
     velko::console::write_list({texts::kModelStopped});
     velko::stop_program(velko::kExitStopFailure);
   }

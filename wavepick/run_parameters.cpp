@@ -15,26 +15,11 @@
 namespace wavepick {
 namespace {
 
-// What each numeric argument holds, for the further line of a report on it.
-struct ArgumentMeaning {
-  int position;
-  std::string_view name;
-  std::string_view meaning;
-};
-constexpr std::array<ArgumentMeaning, 6> kNumericArguments = {{
-    {1, "W1", "the lower end of the range in \u00c5"},
-    {2, "W2", "the upper end of the range in \u00c5"},
-    {3, "CODE", "the species code (26.00 Fe I, 26.01 Fe II)"},
-    {5, "XI", "the microturbulence in km/s"},
-    {6, "ABUND", "the abundance"},
-    {7, "EWMIN", "the smallest equivalent width that selects a line, in m\u00c5"},
-}};
-
 // The further lines of a report on argument k: what it holds, and the order
 // of the arguments (a report on argument 3 for a model name means the
 // arguments were given in another order).
 std::string argument_hint(int k) {
-  for (const ArgumentMeaning& a : kNumericArguments) {
+  for (const texts::ArgumentMeaning& a : texts::kNumericArguments) {
     if (a.position == k) {
       return velko::fill_text(texts::kArgumentNamed, {{"position", std::to_string(k)},
                                                       {"name", std::string(a.name)},
@@ -67,12 +52,12 @@ RunParameters decode_run_parameters() {
   RunParameters parameters;
   parameters.w1 = numeric_argument(1);
   parameters.w2 = numeric_argument(2);
-  parameters.cod = numeric_argument(3);
-  parameters.fnmodel = name_argument(4);
+  parameters.species_code = numeric_argument(3);
+  parameters.model_file = name_argument(4);
   parameters.xi = numeric_argument(5);
   parameters.abund = numeric_argument(6);
   parameters.ewmin = numeric_argument(7);
-  parameters.fnoutput = name_argument(8);
+  parameters.output_file = name_argument(8);
   return parameters;
 }
 
@@ -80,11 +65,11 @@ void echo_run_parameters(const RunParameters& parameters) {
   using velko::console::write_formatted;
   write_formatted(velko::Layout(texts::kEchoW1), {parameters.w1});
   write_formatted(velko::Layout(texts::kEchoW2), {parameters.w2});
-  write_formatted(velko::Layout(texts::kEchoCod), {parameters.cod});
-  write_formatted(velko::Layout(texts::kEchoModel), {std::string_view(parameters.fnmodel)});
+  write_formatted(velko::Layout(texts::kEchoCod), {parameters.species_code});
+  write_formatted(velko::Layout(texts::kEchoModel), {std::string_view(parameters.model_file)});
   write_formatted(velko::Layout(texts::kEchoXi), {parameters.xi});
   write_formatted(velko::Layout(texts::kEchoAbund), {parameters.abund});
-  write_formatted(velko::Layout(texts::kEchoOutput), {std::string_view(parameters.fnoutput)});
+  write_formatted(velko::Layout(texts::kEchoOutput), {std::string_view(parameters.output_file)});
 }
 
 }  // namespace wavepick

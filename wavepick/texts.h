@@ -74,6 +74,8 @@ inline constexpr std::string_view kSummaryDiscarded = "('ndiscard=', I4)";
 
 // ---- wavepick's own messages (standard error) -----------------------------
 inline constexpr std::string_view kDiagnosticPrefix = "wavepick: ";
+// The indent of a further line after the record layer's report.
+inline constexpr std::string_view kFurtherLineIndent = "  ";
 // After a gf file or a model program that could not be found.
 inline constexpr std::string_view kVelkoNotSet =
     "VELKO is not set: it must hold the suite's home directory, the one with kbgfdos/ "
@@ -87,6 +89,8 @@ inline constexpr std::string_view kRangeReversed = "the range is reversed (W1 {w
 inline constexpr std::string_view kNoSliceForRange = "no gf slice holds the range from {w1} to {w2} \u00c5";
 inline constexpr std::string_view kNoSliceExists =
     "no gf slice for the range from {w1} to {w2} \u00c5 exists under {dir} (looked for {slices})";
+// The slices of a range in those reasons: one name, or the first and last.
+inline constexpr std::string_view kSliceSpan = "{first} to {last}";
 inline constexpr std::string_view kNoLineInRange =
     "the gf slices {slices} under {dir} hold no line from {w1} to {w2} \u00c5";
 inline constexpr std::string_view kNoLineOfSpecies =
@@ -100,11 +104,36 @@ inline constexpr std::string_view kArgumentCount = "needs {needed} arguments, go
 // record layer's report.
 inline constexpr std::string_view kArgumentNamed =
     "  argument {position}, {name}, {meaning}; see wavepick --help";
+// What each numeric argument holds, for that line.
+struct ArgumentMeaning {
+  int position;
+  std::string_view name;
+  std::string_view meaning;
+};
+inline constexpr ArgumentMeaning kNumericArguments[] = {
+    {1, "W1", "the lower end of the range in \u00c5"},
+    {2, "W2", "the upper end of the range in \u00c5"},
+    {3, "CODE", "the species code (26.00 Fe I, 26.01 Fe II)"},
+    {5, "XI", "the microturbulence in km/s"},
+    {6, "ABUND", "the abundance"},
+    {7, "EWMIN", "the smallest equivalent width that selects a line, in m\u00c5"},
+};
 inline constexpr std::string_view kArgumentOrder =
     "  the arguments go in the order W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT";
 // A species code near Fe I or Fe II that is neither (the run goes on with it).
 inline constexpr std::string_view kLikelyCode =
     "CODE {code} is neither 26.00 (Fe I) nor 26.01 (Fe II): did you mean {likely}?";
+// Values that are most likely in another unit or on another scale (the run
+// goes on with them as given); the limits are in run_checks.cpp.
+inline constexpr std::string_view kAbundanceScale =
+    "ABUND is log \u03b5(Fe), about {solar} for the Sun: [Fe/H] = {given} is {meant}";
+inline constexpr std::string_view kMicroturbulenceUnit = "XI is in km/s";
+inline constexpr std::string_view kEwminUnit = "EWMIN is in m\u00c5";
+// Arguments after the eighth (the run goes on without them).
+inline constexpr std::string_view kExtraArguments =
+    "warning: the run takes {needed} arguments; what follows OUTPUT is ignored: {extra}";
+inline constexpr std::string_view kQuotedArgument = "\"{text}\"";
+inline constexpr std::string_view kArgumentSeparator = " ";
 // OUTPUT that is one of the files the run reads or works with; nothing runs.
 inline constexpr std::string_view kOutputOverInput =
     "OUTPUT \"{output}\" is {what}, which the selection would overwrite: give OUTPUT another "
@@ -127,7 +156,7 @@ inline constexpr std::string_view kOneSlice = "the gf slice {names}";
 inline constexpr std::string_view kSeveralSlices = "the gf slices {names}";
 inline constexpr std::string_view kMoreSlices = " and {count} more";
 inline constexpr std::size_t kSlicesNamed = 5;  // named in full, the rest counted
-// A missing model named outside the grid: after the Part's two records, one
+// A missing model named outside the grid: after the two console records, one
 // line naming each field outside its limits.
 inline constexpr std::string_view kModelOutsideGrid =
     "model {model} is outside the model grid: {fields}; give a name inside the grid, or the "
@@ -149,7 +178,7 @@ inline constexpr std::string_view kOutputLeft = "no line is selected; {output} i
 
 // ---- Messages of the width run, the suite's programs and the directory lock
 // (standard error). "{name}" marks a placeholder, filled by velko::fill_text
-// (diagnostics.h): the names of files and programs come from the constants
+// (common/text_fill.h): the names of files and programs come from the constants
 // above, numbers and reasons from the run.
 inline constexpr std::string_view kNoModelNamed = "no model file named (argument 4 is blank)";
 inline constexpr std::string_view kNoOutputNamed = "no result file named (argument 8 is blank)";

@@ -28,7 +28,8 @@ Exit status: 0 normal end, 1 a stop for a failure (also a "width" that could
 not start, failed or wrote no ewtemp.csv, or a missing model that cannot be
 made: OUTPUT is then left as it was), 2 a file that could not be opened, read
 or written, fewer than 8 arguments, an argument that is not a number, or an
-OUTPUT that names the model, a working file or a gf slice.
+OUTPUT that names the model, a working file or a gf slice, 3 no candidate line
+(a range or CODE that selects nothing): "width" not run, OUTPUT left as it was.
 See wavepick(1).
 )";
 

@@ -94,9 +94,9 @@ std::vector<std::string> read_line_table() {
 // as empty and is not created: an empty file of that name would later be taken
 // for a finished model and never be made. A model of more than 300 records
 // cannot be handed over whole, and a cut model would give wrong widths: stop.
-std::vector<std::string> read_model_table(const std::string& fnmodel) {
+std::vector<std::string> read_model_table(const std::string& model_file) {
   std::vector<std::string> model;
-  const std::string name(velko::trimmed(fnmodel));
+  const std::string name(velko::trimmed(model_file));
   velko::RecordReader reader =
       velko::RecordReader::open_file(name, texts::kUnitModelFile, false);
   std::string text;
@@ -114,7 +114,7 @@ std::vector<std::string> read_model_table(const std::string& fnmodel) {
   return model;
 }
 
-std::string result_record(const WidthResult& result, const std::string& fnmodel) {
+std::string result_record(const WidthResult& result, const std::string& model_file) {
   static const velko::Layout layout(texts::kResultRecord);
   static const velko::Layout low_gf_layout(texts::kResultRecordLowGf);
   const double* v = result.values;  // v[k - 2] is value k
@@ -123,7 +123,7 @@ std::string result_record(const WidthResult& result, const std::string& fnmodel)
       v[10],                                     // value 12, the equivalent width
       v[8],                                      // value 10, the microturbulence
       v[9],                                      // value 11, the abundance
-      std::string_view(fnmodel),
+      std::string_view(model_file),
   };
   return velko::format_records(v[3] > -10.0 ? layout : low_gf_layout, values).front();
 }
@@ -156,26 +156,37 @@ std::int32_t select_results(velko::RecordReader& results, velko::RecordWriter& o
     if (results.read_list(targets, velko::Handled::EndOfFile) != velko::Outcome::Done) break;
     if (result.equivalent_width() >= parameters.ewmin) {
       ++nselect;
-      output.write_record(result_record(result, parameters.fnmodel));
+      output.write_record(result_record(result, parameters.model_file));
     }
   }
   if (records_read != nullptr) *records_read = count;
   return nselect;
 }
 
-void run_width_and_select(const RunParameters& parameters) {
+void run_width_and_select(const RunParameters& parameters, velko::RecordWriter* result_file) {
   // A blank name (argument 4 or 8 not given) names no file: say so rather
   // than open a file without a name.
-  if (velko::trimmed(parameters.fnmodel).empty()) {
+  if (velko::trimmed(parameters.model_file).empty()) {
     fail(texts::kNoModelNamed);
   }
-  if (velko::trimmed(parameters.fnoutput).empty()) {
+  if (velko::trimmed(parameters.output_file).empty() || result_file == nullptr) {
     fail(texts::kNoOutputNamed);
   }
 
   const std::vector<std::string> lines = read_line_table();
-  if (lines.empty()) explain_empty_line_set(parameters);
-  const std::vector<std::string> model = read_model_table(parameters.fnmodel);
+  const std::vector<std::string> model = read_model_table(parameters.model_file);
+  if (lines.empty()) {
+    // No candidate line: a range or a code that selects nothing from the
+    // list, most likely a mistake (a range in nm, a mistyped code). "width"
+    // would have nothing to compute, and an empty result would replace a
+    // good selection of the same name: say why, keep OUTPUT, and end with a
+    // status of its own so that scripts do not take it for a selection.
+    explain_empty_line_set(parameters);
+    tell(velko::fill_text(texts::kOutputLeft,
+                          {{"output", std::string(velko::trimmed(parameters.output_file))}}));
+    write_summary(0, 0);
+    velko::stop_program(kExitNoCandidateLine);
+  }
   write_file(texts::kWidthInputFile, texts::kUnitWidthInput,
              width_input_records(parameters, lines, model));
   write_file(texts::kWidthFileList, texts::kUnitWidthFileList,
@@ -188,7 +199,7 @@ void run_width_and_select(const RunParameters& parameters) {
     // Whatever "width" left is no result: the selection of an earlier run
     // stays as it was, and the run ends as a failure.
     tell(velko::fill_text(texts::kOutputLeft,
-                          {{"output", std::string(velko::trimmed(parameters.fnoutput))}}));
+                          {{"output", std::string(velko::trimmed(parameters.output_file))}}));
     write_summary(n_total, 0);
     velko::stop_program(velko::kExitStopFailure);
   }
@@ -197,7 +208,7 @@ void run_width_and_select(const RunParameters& parameters) {
   // left by an earlier run is never taken for this run's selection.
   velko::RecordReader results = velko::RecordReader::open_file(
       texts::kWidthResultFile, texts::kUnitWidthResult, false);
-  velko::RecordWriter output(parameters.fnoutput, texts::kUnitResultFile);
+  velko::RecordWriter& output = *result_file;
   long records_read = 0;
   const std::int32_t nselect = select_results(results, output, parameters, &records_read);
   if (records_read != n_total) {

@@ -6,14 +6,18 @@
 
 namespace wavepick {
 
-// Takes an exclusive advisory lock (flock) on the current working directory
-// and holds it until the process ends; the suite's programs that the run
-// starts inherit it, so that when the run is killed outright a program of it
-// still at work keeps the next run waiting. When another run holds it, says so
-// once on standard error and waits: runs queued by a batch script then run
-// one after the other instead of failing. Where the directory cannot be
-// locked (it cannot be opened, or its file system has no locks), that is
-// told and the run goes on unlocked.
+// lock_working_directory
+//   Does:    takes an exclusive advisory lock (flock) on the current working
+//            directory and holds it until the process ends; the suite's
+//            programs that the run starts inherit it, so that when the run
+//            is killed outright a program of it still at work keeps the next
+//            run waiting. When another run holds it, says so once on
+//            standard error and waits: runs queued by a batch script then
+//            run one after the other instead of failing. Where the directory
+//            cannot be locked (it cannot be opened, or its file system has no
+//            locks), that is told and the run goes on unlocked.
+//   Returns: once the lock is held, or when the directory cannot be locked.
+//   Ends the program: never.
 void lock_working_directory();
 
 }  // namespace wavepick

@@ -20,14 +20,19 @@ STAMP_NAME = "batch-run.done"
 STDERR_NAME = "stderr.txt"
 JOBLOG_NAME = "joblog.tsv"
 LOCK_NAME = ".batch.lock"
-ROWS_FILE_NAME = ".batch-rows.json"
 STAMPS_CACHE_NAME = ".batch-stamps.json"
 SUMMARY_NAME = "summary.csv"
+# Beside the summary in the results folder: what made it, the review page, the reviewer's
+# decisions saved from the page.
+PROVENANCE_NAME = "provenance.json"
+PAGE_NAME = "index.html"
+DECISIONS_NAME = "decisions.csv"
 LOG_SUFFIX = ".log"
 # wavepick's scratch files in its working directory.
 WAVEPICK_SCRATCH = ("lines.tmp", "winput.in", "widfiles.lst", "ewtemp.csv")
 RESERVED_IN_RUN = frozenset((STAMP_NAME, STDERR_NAME) + WAVEPICK_SCRATCH)
-RESERVED_STARS = frozenset((JOBLOG_NAME, SUMMARY_NAME, STAMP_NAME, STDERR_NAME))
+RESERVED_STARS = frozenset((JOBLOG_NAME, SUMMARY_NAME, STAMP_NAME, STDERR_NAME, PROVENANCE_NAME,
+                            PAGE_NAME, DECISIONS_NAME))
 
 NAME_RULE = re.compile(r"[A-Za-z0-9_][A-Za-z0-9._+-]*\Z")
 NAME_LIMIT = 60  # wavepick keeps 60 characters of a file name
@@ -68,6 +73,8 @@ class Settings:
     # Where wavepick --check runs: the models folder, so that a model taken from there is
     # found as in the run; else an empty folder, as a fresh run directory is.
     check_dir: str = ""
+    # The thresholds of the summary's flags (--thresholds FILE; empty: the defaults).
+    thresholds_file: str = ""
 
     def to_json(self) -> dict:
         return dataclasses.asdict(self)
@@ -95,14 +102,26 @@ def make_folder(folder: str) -> None:
 
 
 def probe_writable(directory: str) -> None:
-    """A directory the rows will write into must take a new file now, before any row runs."""
-    probe = os.path.join(directory, f".{PROGRAM}.{os.getpid()}.probe.tmp")
+    """A directory the rows will write into must take a new file now, before any row runs. The
+    probe is a new file of the batch's own (whatever stands at its name is removed, not
+    followed)."""
+    name = f".{PROGRAM}.{os.getpid()}.probe.tmp"
     try:
-        with open(probe, "w"):
-            pass
-        os.unlink(probe)
+        folder = os.open(directory, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     except OSError as error:
         raise Refusal(f"cannot write into {directory}: {error.strerror}; nothing was run") from None
+    try:
+        try:
+            os.unlink(name, dir_fd=folder)
+        except FileNotFoundError:
+            pass
+        os.close(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW
+                         | os.O_CLOEXEC, 0o600, dir_fd=folder))
+        os.unlink(name, dir_fd=folder)
+    except OSError as error:
+        raise Refusal(f"cannot write into {directory}: {error.strerror}; nothing was run") from None
+    finally:
+        os.close(folder)
 
 
 class EmptyFolder:

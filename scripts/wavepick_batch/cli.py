@@ -4,6 +4,7 @@ their exit statuses."""
 from __future__ import annotations
 
 import argparse
+import errno
 import fcntl
 import os
 import re
@@ -12,14 +13,19 @@ import signal
 import sys
 import time
 
-from .base import (FAILED, JOBLOG_NAME, LOCK_NAME, LOG_SUFFIX, OK, PROGRAM, STAMP_NAME, VERSION,
-                   WRONG, Refusal, Settings, make_folder, probe_writable, say)
-from .engines import check_rows, run_one_remote, run_pool, run_task, run_with_parallel, Progress
+from .base import (FAILED, LOCK_NAME, LOG_SUFFIX, OK, PROGRAM, STAMP_NAME, VERSION, WRONG, Refusal,
+                   Settings, make_folder, probe_writable, say)
+from .engines import Progress, check_rows, run_one_remote, run_pool, run_task, run_with_parallel
+from .folders import HeldFolder, lstat_below, open_file
 from .inputs import FileJudge
+from .reports import keep_reports_current
 from .rows import Row
 from .running import CHILDREN, Outcome, catch_ending_signals
+from .review_queue import hand_screened, run_review
 from .stamps import StampCache, read_stamp, stamp_matches
+from .summary_flags import StatisticsError, read_thresholds
 from .table import Table, read_table, refuse_rows
+
 
 def row_state(row: Row, settings: Settings, judge: FileJudge,
               stamps: StampCache) -> tuple[str, str]:
@@ -31,6 +37,10 @@ def row_state(row: Row, settings: Settings, judge: FileJudge,
             kept = stamp.get("kept", {})
             return "empty", f"empty, 0 of {kept.get('total', '?')} lines selected"
         return "current", ""
+    if hand_screened(stamp):
+        # A batch keeps it (see run_locked): up to date, said since its inputs changed.
+        return "current", ("screened by hand; kept although its inputs changed (--force "
+                           "screens it again)")
     if stamp is None:
         return "not run", "not run"
     log = os.path.join(run_dir, row.name + LOG_SUFFIX)
@@ -51,6 +61,16 @@ def environment(options, table: Table, need_parallel: bool) -> Settings:
                       "scripts/install-deps)")
     settings.runs = os.path.realpath(options.runs)
     settings.results = os.path.realpath(options.results)
+    if settings.runs == settings.results:
+        raise Refusal(f"the run folder and the results folder are both {settings.runs}: a row's "
+                      f"run directory and its results would take the same names; give each "
+                      f"its own (--runs, --results)")
+    if options.thresholds:
+        try:
+            read_thresholds(options.thresholds)
+        except StatisticsError as error:
+            raise Refusal(str(error)) from None
+        settings.thresholds_file = os.path.realpath(options.thresholds)
     return settings
 
 
@@ -77,6 +97,7 @@ def parse_options(argv: list[str]):
                "       wavepick-batch --check TABLE | --count TABLE\n"
                "       wavepick-batch [OPTIONS] --status TABLE\n"
                "       wavepick-batch [OPTIONS] --task N TABLE\n"
+               "       wavepick-batch [OPTIONS] --review DECISIONS TABLE\n"
                "       wavepick-batch --help | --version"),
         description=(
             "Runs wavepick once per row of TABLE (CSV, TSV or \";\"-separated, with the header\n"
@@ -115,6 +136,9 @@ def parse_options(argv: list[str]):
     add("--no-bar", dest="bar", action="store_false",
         help="no progress bar (shown by default on a terminal)")
     add("-f", "--force", action="store_true", help="run every row, also those that are up to date")
+    add("--thresholds", metavar="FILE",
+        help="the thresholds of the summary's flags, \"name = value\" lines (default: those "
+             "in README)")
     modes = parser.add_mutually_exclusive_group()
     modes.add_argument("--check", dest="mode", action="store_const", const="check",
                        help="check the table (each row also by wavepick --check) and stop")
@@ -124,7 +148,10 @@ def parse_options(argv: list[str]):
                        help="list the rows not up to date (failed, interrupted, out of date, "
                             "not run) and the empty ones, and count them; nothing is run")
     modes.add_argument("--task", metavar="N", help="run only the Nth data row (1 = first), here")
-    modes.add_argument("--run-row", nargs=2, metavar=("ROWS", "KEY"), help=argparse.SUPPRESS)
+    modes.add_argument("--review", metavar="DECISIONS",
+                       help="ironsift tables: open ironsift's window on each row that the "
+                            "decisions file (saved from RESULTS/index.html) marks re-screen")
+    modes.add_argument("--run-row", nargs=2, metavar=("ROW", "KEY"), help=argparse.SUPPRESS)
     add("-h", "--help", action="store_true", help="this text")
     add("--version", action="store_true", help="the version")
     add("table", nargs="?", metavar="TABLE")
@@ -162,7 +189,8 @@ def main(argv: list[str]) -> int:
         parser.print_usage(sys.stderr)
         return WRONG
     table = read_table(options.table)
-    mode = "task" if options.task is not None else (options.mode or "run")
+    mode = ("task" if options.task is not None else "review" if options.review is not None
+            else options.mode or "run")
     if mode == "count":
         print(len(table.rows))
         return OK
@@ -190,9 +218,11 @@ def main(argv: list[str]) -> int:
         return OK
     if mode == "status":
         return tell_status(table, settings, judge)
+    if mode == "review":
+        return review_locked(table, settings, options.review)
     catch_ending_signals()
     if mode == "task":
-        return run_task(task_row, settings, options.force, judge)
+        return run_task(table, task_row, settings, options.force, judge)
     return run_batch(table, settings, options, jobs, judge, remote)
 
 
@@ -204,70 +234,114 @@ def tell_status(table: Table, settings: Settings, judge: FileJudge) -> int:
         state, text = row_state(row, settings, judge, stamps)
         counts[state] += 1
         if text:
-            lines.append(f"row {row.line}: {row.star} {row.name}: {text}\n")
+            # The data row's number is the --task number (the Slurm array task); the line
+            # finds it in the file.
+            lines.append(f"row {row.number} (line {row.line}): {row.star} {row.name}: {text}\n")
     sys.stdout.writelines(lines)
     stamps.save()
     print(f"{PROGRAM}: {len(table.rows)} rows: {counts['current']} up to date, "
           f"{counts['empty']} empty, {counts['failed']} failed, {counts['interrupted']} "
           f"interrupted, {counts['out of date']} out of date, {counts['not run']} not run")
-    return OK if counts["current"] + counts["empty"] == len(table.rows) else FAILED
+    reported = keep_reports_current(table, settings)
+    return OK if counts["current"] + counts["empty"] == len(table.rows) and reported else FAILED
+
+
+def lock_run_folder(runs: HeldFolder) -> int:
+    """The run folder's lock, RUNS/.batch.lock, taken for the whole batch: a descriptor of the
+    batch's own file (a link or FIFO in its place is refused, never followed or waited on)."""
+    lock_path = f"{runs.path}/{LOCK_NAME}"
+    try:
+        lock = open_file(LOCK_NAME, os.O_WRONLY | os.O_CREAT | os.O_APPEND, runs.fd)
+    except OSError as error:
+        raise Refusal(f"cannot open {lock_path}: {error.strerror}") from None
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError as error:
+        os.close(lock)
+        if error.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+            raise Refusal(f"another wavepick-batch is running with the run folder {runs.path}") \
+                from None
+        raise Refusal(f"cannot lock {lock_path}: {error.strerror}") from None
+    return lock
 
 
 def run_batch(table: Table, settings: Settings, options, jobs: int, judge: FileJudge,
               remote: bool) -> int:
     make_folder(settings.runs)
-    lock_path = os.path.join(settings.runs, LOCK_NAME)
     try:
-        lock = open(lock_path, "a")
+        runs = HeldFolder.open(settings.runs)
     except OSError as error:
-        raise Refusal(f"cannot open {lock_path}: {error.strerror}") from None
+        raise Refusal(f"cannot open {settings.runs}: {error.strerror}") from None
+    with runs:
+        lock = lock_run_folder(runs)
+        try:
+            return run_locked(table, settings, options, jobs, judge, remote, runs)
+        finally:
+            os.close(lock)
+
+
+def review_locked(table: Table, settings: Settings, decisions: str) -> int:
+    """--review under the run folder's lock, as a batch: a review does not run beside one."""
+    make_folder(settings.runs)
     try:
-        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except OSError:
-        raise Refusal(f"another wavepick-batch is running with the run folder {settings.runs}") \
-            from None
+        runs = HeldFolder.open(settings.runs)
+    except OSError as error:
+        raise Refusal(f"cannot open {settings.runs}: {error.strerror}") from None
+    with runs:
+        lock = lock_run_folder(runs)
+        try:
+            return run_review(table, settings, decisions)
+        finally:
+            os.close(lock)
+
+
+def run_locked(table: Table, settings: Settings, options, jobs: int, judge: FileJudge,
+               remote: bool, runs: HeldFolder) -> int:
     todo, current = [], 0
     stamps = StampCache(settings.runs)
     for row in table.rows:
         if not options.force and stamp_matches(row, settings, stamps.read(row.run_dir(settings)),
                                                judge):
             current += 1
+        elif not options.force and hand_screened(read_stamp(row.run_dir(settings))):
+            # A screening by hand is not run over by a batch: the user's clicks would be lost.
+            print(f"row {row.number} (line {row.line}): {row.star} {row.name}: screened by "
+                  f"hand; kept (--force screens it again)", flush=True)
+            current += 1
         else:
             todo.append(row)
     stamps.save()
     if todo:
         report = check_rows(todo, settings, jobs)
-        if report:
+        # (checks ended by a signal judge nothing: no row runs, the summary says so)
+        if report and not CHILDREN.signal:
             refuse_rows(table.path, [f"{table.path}: {line}" for _, line in report],
                         len({row for row, _ in report}))
         make_folder(settings.results)
         probe_writable(settings.results)
         for star_dir in sorted({row.results_dir(settings) for row in todo}):
-            if os.path.isdir(star_dir):
+            # (a link there is not the batch's: its rows fail with the reason)
+            if os.path.isdir(star_dir) and not os.path.islink(star_dir):
                 probe_writable(star_dir)
     print(f"{PROGRAM}: {table.path}: {len(table.rows)} rows, {current} up to date, "
           f"{len(todo)} to run; results in {options.results}", flush=True)
-    joblog = os.path.join(settings.runs, JOBLOG_NAME)
     outcomes: dict[str, Outcome] = {}
     if todo:
         if remote:
             handed_out = time.time()
-            run_with_parallel(todo, settings, options, table, joblog)
+            run_with_parallel(todo, settings, options, runs)
             # The rows that ran left a new stamp; an older one belongs to a row not run.
             for row in todo:
-                path = os.path.join(row.run_dir(settings), STAMP_NAME)
-                try:
-                    fresh = os.stat(path).st_mtime >= handed_out - 1
-                except OSError:
-                    fresh = False
+                found = lstat_below(settings.runs, [row.star, row.name, STAMP_NAME])
+                fresh = found is not None and found.st_mtime >= handed_out - 1
                 stamp = read_stamp(row.run_dir(settings)) if fresh else None
                 if stamp and stamp.get("state"):
                     outcomes[row.key] = Outcome(stamp["state"], stamp.get("status", 1))
         else:
             shown = options.bar and sys.stderr.isatty()
             outcomes = run_pool(todo, settings, jobs, Progress(len(todo), shown, options.eta),
-                                judge, joblog)
-    table.kind.after_batch(table, settings)
+                                judge, runs)
+    reported = keep_reports_current(table, settings)
     states = [outcome.state for outcome in outcomes.values()]
     done, empty = states.count("done"), states.count("empty")
     failed, interrupted = states.count("failed"), states.count("interrupted")
@@ -281,10 +355,9 @@ def run_batch(table: Table, settings: Settings, options, jobs: int, judge: FileJ
     if current:
         summary += f", {current} up to date"
     print(summary, flush=True)
-    lock.close()
     if CHILDREN.signal:
         return 128 + CHILDREN.signal
-    return OK if failed == 0 and not_run == 0 and interrupted == 0 else FAILED
+    return OK if failed == 0 and not_run == 0 and interrupted == 0 and reported else FAILED
 
 
 def run() -> None:

@@ -4,9 +4,9 @@ from __future__ import annotations
 
 import os
 import re
-import shutil
 
 from .base import PLAIN_NUMBER, Refusal, Settings, find_program
+from .inputs import copy_input
 from .rows import Column, Kind, Row, last_line, number_faults, says_something
 
 # ironsift prints one line per species, before and after the screening.
@@ -20,6 +20,8 @@ STATS_LINE = re.compile(
 PROGRESS_STARTS = ("rejected: ", "restored: ", "plot written to ")
 SPECIES = (("Fe I", "fe1"), ("Fe II", "fe2"))
 STATS_FIELDS = ("n", "mean", "sigma", "slope", "slope_error")
+# The statistics file a run writes (ironsift --stats), in the run and in the results.
+STATS_SUFFIX = ".stats.csv"
 
 
 def read_statistics(stderr_text: str) -> dict:
@@ -86,10 +88,6 @@ class IronsiftKind(Kind):
         return (f"star {row.star} with mode {row.values['mode']}"
                 + (f" and reference {row.values['ref']}" if row.values["ref"] else ""))
 
-    def after_batch(self, table, settings: Settings) -> None:
-        from .summary import write_summary  # (summary reads this module's species)
-        write_summary(table, settings)
-
     def star_files(self, row: Row, settings: Settings) -> list[tuple[str, str]]:
         """(source, name in the run directory) of every file the run reads."""
         v = row.values
@@ -104,18 +102,18 @@ class IronsiftKind(Kind):
         return files
 
     def program_check(self, row: Row, settings: Settings) -> list[str]:
-        return [f"{source} does not exist (--stars {settings.stars})"
+        return [f"{source} does not exist (--stars {settings.stars})" if not os.path.exists(source)
+                else f"{source} is not a regular file (--stars {settings.stars})"
                 for source, _ in self.star_files(row, settings) if not os.path.isfile(source)]
 
     def inputs(self, row, settings):
         return [source for source, _ in self.star_files(row, settings)]
 
-    def prepare(self, row, settings, run_dir):
+    def prepare(self, row, settings, run):
         for source, name in self.star_files(row, settings):
-            try:
-                shutil.copyfile(source, os.path.join(run_dir, name))
-            except OSError as error:
-                return f"cannot copy {source}: {error.strerror}"
+            problem = copy_input(source, run, name)
+            if problem:
+                return problem
         return None
 
     def invocation(self, row, settings):
@@ -130,17 +128,21 @@ class IronsiftKind(Kind):
             if v["clip"]:
                 command += ["--clip", v["clip"]]
             env["PGPLOT_DEV"] = f"{row.name}.png/png"
+        command += ["--stats", row.name + STATS_SUFFIX]
         return command, answers.encode(), env
 
-    def outputs(self, row, run_dir):
-        names = os.listdir(run_dir)
+    def outputs(self, row, run, nothing_selected, picture: bool = True):
+        """picture=False: a screening by hand whose picture could not be drawn anew."""
+        names = os.listdir(run.fd)
         listed = [n for n in names if n.endswith(".obs")]
         if len(listed) != 1:
             return [], "ironsift wrote no .obs file"
         pairs = [(listed[0], row.name + ".obs")]
+        if row.name + STATS_SUFFIX in names:
+            pairs.append((row.name + STATS_SUFFIX, row.name + STATS_SUFFIX))
         if f"{row.star}.del" in names:
             pairs.append((f"{row.star}.del", row.name + ".del"))
-        if row.values["mode"] != "i":
+        if row.values["mode"] != "i" and picture:
             picture = row.name + ".png"
             if picture not in names:
                 return [], f"ironsift drew no {picture}"
@@ -157,8 +159,32 @@ class IronsiftKind(Kind):
                 return text
         return last_line(log_text)
 
-    def report(self, row, log_text, stderr_text):
+    def report(self, row, log_text, stderr_text, nothing_selected=False, run=None,
+               settings=None):
         stats = read_statistics(stderr_text)
         line = f"row {row.line}: {row.star} mode {row.values['mode']} -> {row.star}/{row.name}.obs"
+        if run is not None and settings is not None:
+            line += numbers_of(row, run, settings)
         return line, {"statistics": stats}
+
+
+def numbers_of(row: Row, run, settings: Settings) -> str:
+    """": Fe I 262 of 287, Fe II 20 of 21, Fe II - Fe I 0.012 +- 0.03, no flags" from the
+    statistics file in the held run directory; "" without one."""
+    from .folders import read_file
+    from .survey import thresholds_of
+    from .summary_flags import StatisticsError, console_numbers, flags_of, statistics_of_bytes
+    name = row.name + STATS_SUFFIX
+    try:
+        data = read_file(name, run.fd)
+    except FileNotFoundError:
+        return ""
+    except OSError as error:
+        return f" (statistics: {run.path}/{name}: {error.strerror})"
+    try:
+        found = statistics_of_bytes(data, f"{run.path}/{name}")
+    except StatisticsError as error:
+        return f" (statistics: {error})"
+    flags = flags_of("done", row.values["mode"], found, thresholds_of(settings))
+    return ": " + console_numbers(found, flags)
 

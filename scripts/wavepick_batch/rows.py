@@ -59,6 +59,9 @@ class Kind:
 
     label = ""
     columns: tuple[Column, ...] = ()
+    # The program's status when it selects nothing because of a mistake it recognises: the row
+    # counts as empty, not failed. None: every status but 0 is a failure.
+    nothing_selected_status: int | None = None
 
     def settle(self, settings: Settings, options, velko: str) -> None:
         """Fills in the settings this kind's rows need (programs, folders, VELKO), every path
@@ -73,8 +76,11 @@ class Kind:
         """The message that tells a warning of a row that succeeded, or ""."""
         return ""
 
-    def after_batch(self, table, settings: Settings) -> None:
-        """What the batch writes of this kind's table once its rows have run."""
+    def write_reports(self, table, settings: Settings) -> bool:
+        """The files of RESULTS that tell the state of the table (see reports): summary.csv,
+        provenance.json and the review page; False when one could not be written."""
+        from .survey import write_survey
+        return write_survey(table, settings)
 
     def column_list(self) -> str:
         return ",".join(c.name for c in self.columns)
@@ -94,20 +100,25 @@ class Kind:
         """Every file the row's run reads, as the stamp lists it."""
         return []
 
-    def prepare(self, row: Row, settings: Settings, run_dir: str) -> str | None:
-        """Puts the row's input files into its run directory; a failure's text or None."""
+    def prepare(self, row: Row, settings: Settings, run) -> str | None:
+        """Puts the row's input files into its held run directory; a failure's text or None."""
         return None
 
     def invocation(self, row: Row, settings: Settings) -> tuple[list[str], bytes, dict]:
         """The command, what it reads on standard input, extra environment."""
         raise NotImplementedError
 
-    def outputs(self, row: Row, run_dir: str) -> tuple[list[tuple[str, str]], str | None]:
-        """(file in the run directory, name in RESULTS/STAR) of the results; a failure's text."""
+    def outputs(self, row: Row, run, nothing_selected: bool) -> tuple[list[tuple[str, str]],
+                                                                        str | None]:
+        """(file in the held run directory, name in RESULTS/STAR) of the results; a failure's
+        text. NOTHING_SELECTED: the program ended with nothing_selected_status."""
         raise NotImplementedError
 
-    def report(self, row: Row, log_text: str, stderr_text: str) -> tuple[str, dict]:
-        """The line that tells a done row, and what the stamp keeps of its output."""
+    def report(self, row: Row, log_text: str, stderr_text: str,
+               nothing_selected: bool = False, run=None,
+               settings: Settings | None = None) -> tuple[str, dict]:
+        """The line that tells a done row, and what the stamp keeps of its output (run: the
+        held run directory, where a statistics file may be read)."""
         raise NotImplementedError
 
     def failure_cause(self, stderr_text: str, log_text: str) -> str:

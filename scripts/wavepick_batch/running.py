@@ -4,21 +4,23 @@ left; and the programs running, so that an ending signal reaches each of them.""
 from __future__ import annotations
 
 import dataclasses
+import errno
+import fcntl
 import os
 import selectors
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import threading
-from pathlib import Path
 
 from .base import LOG_SUFFIX, PROGRAM, ROW_FAULT, STAMP_NAME, STDERR_NAME, Settings
+from .folders import HeldFolder, create_file, open_file, read_file, remove_entry, remove_temporaries
 from .inputs import FileJudge, fingerprint
-from .install import install_together, remove_temporaries
+from .install import install_together
 from .rows import Row
-from .stamps import write_stamp
+from .stamps import WARNINGS, write_stamp
+
 
 class Children:
     """The programs the batch is running, so that an ending signal reaches each of them."""
@@ -65,19 +67,21 @@ def catch_ending_signals() -> None:
         signal.signal(number, lambda received, _frame: CHILDREN.stop(received))
 
 
-def run_program(command: list[str], stdin: bytes, env: dict, cwd: str,
-                log_path: str, stderr_path: str) -> int:
-    """Runs one program; standard output and standard error go to the log in the order they
-    come, standard error also to a file of its own. The status, 128+N for a signal."""
+def run_program(command: list[str], stdin: bytes, env: dict, run: HeldFolder,
+                log_name: str, stderr_name: str) -> int:
+    """Runs one program in the held run directory; standard output and standard error go to the
+    log in the order they come, standard error also to a file of its own. The status, 128+N for
+    a signal."""
     environment = dict(os.environ, **env)
     # The answers come from a file, not a pipe: a program that ends without reading
     # them cannot turn the write into a SIGPIPE that would end the batch itself.
-    with open(log_path, "wb") as log, open(stderr_path, "wb") as errors, \
-            tempfile.TemporaryFile(dir=cwd) as answers:
+    with os.fdopen(create_file(log_name, run.fd), "wb") as log, \
+            os.fdopen(create_file(stderr_name, run.fd), "wb") as errors, \
+            tempfile.TemporaryFile(dir=run.io) as answers:
         answers.write(stdin)
         answers.seek(0)
         try:
-            process = subprocess.Popen(command, cwd=cwd, env=environment, stdin=answers,
+            process = subprocess.Popen(command, cwd=run.io, env=environment, stdin=answers,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                        process_group=0)
         except OSError as error:
@@ -107,6 +111,30 @@ def run_program(command: list[str], stdin: bytes, env: dict, cwd: str,
     return 128 - status if status < 0 else status
 
 
+class RowBusy(Exception):
+    """Another wavepick-batch (a second --task of the same row) holds the row's run directory."""
+
+
+def lock_row(row: Row, star: HeldFolder) -> int | None:
+    """The row's lock, RUNS/STAR/.NAME.lock, held while the row runs: a second run of the same
+    row (a resubmitted or requeued Slurm task) is told so instead of removing the first one's run
+    directory. Where the folder cannot be locked (NFS without its lock service) the row runs
+    unlocked, said once."""
+    name = f".{row.name}.lock"
+    fd = open_file(name, os.O_RDWR | os.O_CREAT, star.fd)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError as error:
+        os.close(fd)
+        if error.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+            raise RowBusy(f"another wavepick-batch is running this row in "
+                          f"{star.path}/{row.name}") from None
+        WARNINGS.once(f"{star.path}/{name}",
+                      f"cannot lock it: {error.strerror}; the row runs without its lock")
+        return None
+    return fd
+
+
 @dataclasses.dataclass
 class Outcome:
     state: str            # "done", "empty", "failed", "interrupted"
@@ -123,10 +151,10 @@ PRINT_LOCK = threading.Lock()
 
 
 def run_row(row: Row, settings: Settings, judge: "FileJudge | None" = None) -> Outcome:
-    """Runs one row in a fresh run directory, installs its results and leaves its stamp."""
+    """Runs one row in a fresh run directory, installs its results and leaves its stamp; RowBusy
+    when another wavepick-batch is running the same row."""
     kind = row.kind
     run_dir = row.run_dir(settings)
-    results_dir = row.results_dir(settings)
     where = row.where()
     judge = judge or FileJudge()
     inputs_before = {path: judge.fingerprint(path) for path in kind.inputs(row, settings)}
@@ -134,70 +162,104 @@ def run_row(row: Row, settings: Settings, judge: "FileJudge | None" = None) -> O
     def failed(status: int, text: str) -> Outcome:
         return Outcome("failed", status, message=f"{PROGRAM}: {where}: FAILED{text}")
 
-    if os.path.lexists(run_dir):
-        shutil.rmtree(run_dir, ignore_errors=True)
     try:
-        os.makedirs(run_dir)
+        os.makedirs(settings.runs, exist_ok=True)
+        runs = HeldFolder.open(settings.runs)
     except OSError as error:
         return failed(ROW_FAULT, f": cannot make the run directory {run_dir}: {error.strerror}")
-    outcome = attempt_row(row, settings, run_dir, results_dir, failed)
-    stamp = {"row": kind.stamp_text(row, settings), "status": outcome.status,
-             "state": outcome.state, "inputs": inputs_before, "line": row.line,
-             "outputs": outcome.installed, "kept": outcome.kept,
-             "message": outcome.message}
-    if not write_stamp(run_dir, stamp):
-        return failed(ROW_FAULT, f": cannot write {os.path.join(run_dir, STAMP_NAME)}")
+    with runs:
+        try:
+            star = runs.sub(row.star, make=True)
+        except OSError as error:
+            return failed(ROW_FAULT, f": cannot make the run directory {run_dir}: "
+                                     f"{runs.path}/{row.star}: {error.strerror}")
+        with star:
+            try:
+                lock = lock_row(row, star)
+            except OSError as error:
+                return failed(ROW_FAULT, f": cannot lock {star.path}/.{row.name}.lock: "
+                                         f"{error.strerror}")
+            try:
+                try:
+                    remove_entry(row.name, star.fd)
+                    run = star.sub(row.name, make=True)
+                except OSError as error:
+                    return failed(ROW_FAULT, f": cannot make the run directory {run_dir}: "
+                                             f"{error.strerror}")
+                with run:
+                    outcome = attempt_row(row, settings, run, failed)
+                    stamp = {"row": kind.stamp_text(row, settings), "status": outcome.status,
+                             "state": outcome.state, "inputs": inputs_before, "line": row.line,
+                             "outputs": outcome.installed, "kept": outcome.kept,
+                             "message": outcome.message}
+                    if not write_stamp(run.fd, stamp):
+                        return failed(ROW_FAULT, f": cannot write {run_dir}/{STAMP_NAME}")
+            finally:
+                if lock is not None:
+                    os.close(lock)
     for path in stamp["outputs"]:
         judge.forget(path)
     return outcome
 
 
-def attempt_row(row, settings, run_dir, results_dir, failed) -> Outcome:
+def attempt_row(row: Row, settings: Settings, run: HeldFolder, failed) -> Outcome:
     kind = row.kind
-    problem = kind.prepare(row, settings, run_dir)
+    problem = kind.prepare(row, settings, run)
     if problem:
         return failed(ROW_FAULT, f": {problem}")
-    log = os.path.join(run_dir, row.name + LOG_SUFFIX)
+    log_name = row.name + LOG_SUFFIX
+    log = f"{run.path}/{log_name}"
     command, stdin, env = kind.invocation(row, settings)
-    status = run_program(command, stdin, env, run_dir, log, os.path.join(run_dir, STDERR_NAME))
-    log_text = Path(log).read_text(errors="replace")
-    stderr_text = Path(run_dir, STDERR_NAME).read_text(errors="replace")
+    try:
+        status = run_program(command, stdin, env, run, log_name, STDERR_NAME)
+        log_text = read_file(log_name, run.fd).decode(errors="replace")
+        stderr_text = read_file(STDERR_NAME, run.fd).decode(errors="replace")
+    except OSError as error:
+        return failed(ROW_FAULT, f": cannot keep the console output in {log}: {error.strerror}")
     program = kind.label
     if CHILDREN.signal and status != 0:
-        outcome = Outcome("interrupted", status,
-                          message=f"{PROGRAM}: {row.where()}: interrupted, {program} status "
-                                  f"{status} (console output: {log})")
-        return outcome
-    if status != 0:
+        return Outcome("interrupted", status,
+                       message=f"{PROGRAM}: {row.where()}: interrupted, {program} status "
+                               f"{status} (console output: {log})")
+    nothing_selected = status != 0 and status == kind.nothing_selected_status
+    if status != 0 and not nothing_selected:
         what = f"status {status}"
         if status > 128:
             what += f" (signal {status - 128})"
         cause = kind.failure_cause(stderr_text, log_text)
         return failed(status, f", {program} {what}{': ' + cause if cause else ''} "
                               f"(console output: {log})")
-    pairs, problem = kind.outputs(row, run_dir)
+    pairs, problem = kind.outputs(row, run, nothing_selected)
     if problem:
         return failed(ROW_FAULT, f": {problem} (console output: {log})")
-    targets = [(os.path.join(run_dir, source), os.path.join(results_dir, name))
-               for source, name in pairs]
-    targets.append((log, os.path.join(results_dir, row.name + LOG_SUFFIX)))
+    pairs.append((log_name, row.name + LOG_SUFFIX))
+    results_dir = row.results_dir(settings)
     try:
-        os.makedirs(results_dir, exist_ok=True)
+        os.makedirs(settings.results, exist_ok=True)
+        with HeldFolder.open(settings.results) as top:
+            results = top.sub(row.star, make=True)
     except OSError as error:
         return failed(ROW_FAULT, f": cannot make {results_dir}: {error.strerror}")
-    remove_temporaries(results_dir, [os.path.basename(t) for _, t in targets])
-    problem = install_together(targets)
-    if problem:
-        return failed(ROW_FAULT, f": {problem}")
-    line, kept = kind.report(row, log_text, stderr_text)
+    with results:
+        remove_temporaries(results.fd, [name for _, name in pairs])
+        problem = install_together(run, results, pairs)
+        if problem:
+            return failed(ROW_FAULT, f": {problem}")
+        installed = {f"{results_dir}/{name}": fingerprint(f"{results.io}/{name}")
+                     for _, name in pairs}
+    line, kept = kind.report(row, log_text, stderr_text, nothing_selected, run=run,
+                             settings=settings)
     empty = kept.get("selected") == 0
     return Outcome("empty" if empty else "done", 0, line=line + (" (empty)" if empty else ""),
-                   message=kind.warning(row, stderr_text, log),
-                   installed={target: fingerprint(target) for _, target in targets}, kept=kept)
+                   message=kind.warning(row, stderr_text, log), installed=installed, kept=kept)
 
 
-def tell(outcome: Outcome) -> None:
+def tell(outcome: Outcome, progress=None) -> None:
+    """The row's lines: its message on standard error, its report on standard output, each on
+    a line of its own (a progress bar on the terminal is taken off its line first)."""
     with PRINT_LOCK:
+        if progress is not None:
+            progress.clear()
         if outcome.message:
             print(outcome.message, file=sys.stderr, flush=True)
         if outcome.line:

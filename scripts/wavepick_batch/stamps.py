@@ -1,23 +1,107 @@
 """Stamps: what a row's run leaves in its run directory so that the next batch can tell the row
-is up to date, and the cache of the last look at them."""
+is up to date, and the cache of the last look at them. A stamp or cache that is not as this
+program writes it (another shape of JSON, not JSON, a link or FIFO in its place) counts as none,
+said once on standard error."""
 
 from __future__ import annotations
 
+import errno
 import hashlib
 import json
 import os
+import threading
 
-from .base import STAMP_NAME, STAMPS_CACHE_NAME, Settings
+from .base import STAMP_NAME, STAMPS_CACHE_NAME, Settings, say
+from .folders import StatBelow, open_below, open_folder, remove_temporaries, replace_file
 from .inputs import FileJudge
-from .install import remove_temporaries, temporary_name
 from .rows import Row
 
+FINGERPRINT_FIELDS = ("size", "inode", "mtime", "ctime")
+
+
+class Warnings:
+    """Each file that is not as this program writes it is said once per run of the program."""
+
+    def __init__(self) -> None:
+        self.said: set[str] = set()
+        self.lock = threading.Lock()
+
+    def once(self, path: str, text: str) -> None:
+        with self.lock:
+            if path in self.said:
+                return
+            self.said.add(path)
+        say(f"{path}: {text}")
+
+
+WARNINGS = Warnings()
+
+
+def is_fingerprint(value) -> bool:
+    return value is None or (isinstance(value, dict) and all(
+        type(value.get(field)) is int for field in FINGERPRINT_FIELDS)
+        and isinstance(value.get("sha256"), (str, type(None))))
+
+
+def is_identity(value) -> bool:
+    return isinstance(value, list) and len(value) == 4 and all(type(n) is int for n in value)
+
+
+def shape_fault(stamp, short: bool = False) -> str:
+    """What is wrong with the shape of a stamp (full, or short from the cache), or ""."""
+    if not isinstance(stamp, dict):
+        return "not an object"
+    if not isinstance(stamp.get("state", ""), (str, type(None))):
+        return "its state is not a text"
+    kept = stamp.get("kept", {})
+    if not isinstance(kept, dict) or not all(
+            isinstance(kept.get(count), (int, type(None))) for count in ("selected", "total")):
+        return "what it kept is not as recorded"
+    statistics = kept.get("statistics", {})
+    if not isinstance(statistics, dict) or not all(
+            isinstance(value, str) or (isinstance(value, dict) and all(
+                isinstance(field, str) for field in value.values()))
+            for value in statistics.values()):
+        return "its statistics are not as recorded"
+    if short and not isinstance(stamp.get("row_digest"), str):
+        return "no row digest"
+    for field in ("inputs", "outputs"):
+        files = stamp.get(field, {})
+        if not isinstance(files, dict):
+            return f"its {field} are not an object"
+        recorded_well = is_identity if short and field == "outputs" else is_fingerprint
+        if not all(isinstance(path, str) and (recorded is None or recorded_well(recorded))
+                   for path, recorded in files.items()):
+            return f"its {field} are not as recorded"
+    return ""
+
+
 def read_stamp(run_dir: str) -> dict | None:
+    """The stamp of a run directory RUNS/STAR/NAME, reached below RUNS without following a link;
+    None when there is none or it is not as this program writes it (said once)."""
+    path = os.path.join(run_dir, STAMP_NAME)
+    star_dir = os.path.dirname(run_dir)
+    parts = [os.path.basename(star_dir), os.path.basename(run_dir), STAMP_NAME]
     try:
-        with open(os.path.join(run_dir, STAMP_NAME), encoding="utf-8") as handle:
-            return json.load(handle)
-    except (OSError, ValueError):
+        fd = open_below(os.path.dirname(star_dir), parts)
+    except FileNotFoundError:
         return None
+    except OSError as error:
+        if error.errno != errno.ENOTDIR:  # (a missing step: no stamp)
+            WARNINGS.once(path, f"cannot read the stamp: {error.strerror}; taken as none")
+        return None
+    try:
+        with os.fdopen(fd, "rb") as handle:
+            stamp = json.loads(handle.read().decode("utf-8"))
+    except (OSError, ValueError) as error:
+        WARNINGS.once(path, f"not a stamp as this program writes it ({error.__class__.__name__}); "
+                            "taken as none")
+        return None
+    fault = shape_fault(stamp)
+    if fault:
+        WARNINGS.once(path, f"not a stamp as this program writes it ({fault}); taken as none")
+        return None
+    return stamp
 
 
 class StampCache:
@@ -26,25 +110,41 @@ class StampCache:
     opening it. Stamps written elsewhere (Slurm tasks, other machines) are new files and are read."""
 
     def __init__(self, runs: str) -> None:
+        self.runs = runs
+        self.looks = StatBelow(runs)
         self.path = os.path.join(runs, STAMPS_CACHE_NAME)
         self.changed = False
         self.entries: dict[str, list] = {}
         try:
-            with open(self.path, encoding="utf-8") as handle:
-                saved = json.load(handle)
+            fd = open_below(runs, [STAMPS_CACHE_NAME])
+        except FileNotFoundError:
+            return
+        except OSError as error:
+            WARNINGS.once(self.path, f"cannot read the stamp cache: {error.strerror}; taken as none")
+            self.changed = True  # (replaced by the next save)
+            return
+        try:
+            with os.fdopen(fd, "rb") as handle:
+                saved = json.loads(handle.read().decode("utf-8"))
             inputs = saved["inputs"]
             for run_dir, (identity, stamp) in saved["stamps"].items():
                 if stamp and isinstance(stamp.get("inputs"), int):
                     stamp["inputs"] = inputs[stamp["inputs"]]
+                if not is_identity(identity) or (stamp is not None
+                                                 and shape_fault(stamp, short=True)):
+                    raise TypeError
                 self.entries[run_dir] = [identity, stamp]
-        except (OSError, ValueError, KeyError, TypeError, IndexError):
+        except (OSError, ValueError, KeyError, TypeError, IndexError, AttributeError):
+            WARNINGS.once(self.path, "not a stamp cache as this program writes it; taken as none")
             self.entries = {}
+            self.changed = True
 
     def read(self, run_dir: str) -> dict | None:
         """The stamp of a run directory: short (see shorten) when it comes from here."""
-        try:
-            st = os.stat(os.path.join(run_dir, STAMP_NAME))
-        except OSError:
+        parts = [os.path.basename(os.path.dirname(run_dir)), os.path.basename(run_dir), STAMP_NAME]
+        st = self.looks.lstat(parts) if os.path.dirname(os.path.dirname(run_dir)) == self.runs \
+            else None
+        if st is None:
             if self.entries.pop(run_dir, None) is not None:
                 self.changed = True
             return None
@@ -58,7 +158,12 @@ class StampCache:
         return stamp
 
     def save(self) -> None:
-        if not self.changed or not os.path.isdir(os.path.dirname(self.path)):
+        self.looks.close()
+        if not self.changed:
+            return
+        try:
+            folder = open_folder(self.runs)
+        except OSError:
             return
         # Rows of one range share their inputs: each set of inputs is kept once.
         inputs: list[dict] = []
@@ -72,18 +177,14 @@ class StampCache:
                     inputs.append(stamp["inputs"])
                 stamp = dict(stamp, inputs=index[text])
             stamps[run_dir] = [identity, stamp]
-        folder = os.path.dirname(self.path)
-        remove_temporaries(folder, [STAMPS_CACHE_NAME])
-        temporary = os.path.join(folder, temporary_name(STAMPS_CACHE_NAME))
         try:
-            with open(temporary, "w", encoding="utf-8") as handle:
-                json.dump({"inputs": inputs, "stamps": stamps}, handle, separators=(",", ":"))
-            os.replace(temporary, self.path)
+            remove_temporaries(folder, [STAMPS_CACHE_NAME])
+            replace_file(STAMPS_CACHE_NAME, json.dumps({"inputs": inputs, "stamps": stamps},
+                                                       separators=(",", ":")).encode(), folder)
         except OSError:
-            try:
-                os.unlink(temporary)
-            except OSError:
-                pass
+            pass
+        finally:
+            os.close(folder)
 
 
 def row_digest(row_text) -> str:
@@ -98,19 +199,17 @@ def shorten(stamp: dict | None) -> dict | None:
     outputs = stamp.get("outputs") or {}
     return {"short": True, "row_digest": row_digest(stamp.get("row")),
             "status": stamp.get("status"), "state": stamp.get("state"),
+            "screening": stamp.get("screening"),
             "inputs": stamp.get("inputs", {}), "kept": stamp.get("kept", {}),
             "outputs": {path: (None if f is None else [f["size"], f["inode"], f["mtime"], f["ctime"]])
                         for path, f in outputs.items()}}
 
 
-def write_stamp(run_dir: str, stamp: dict) -> bool:
-    path = os.path.join(run_dir, STAMP_NAME)
-    temporary = path + ".tmp"
+def write_stamp(run_fd: int, stamp: dict) -> bool:
+    """The stamp put in the held run directory in one step."""
     try:
-        with open(temporary, "w", encoding="utf-8") as handle:
-            json.dump(stamp, handle, separators=(",", ":"))
-            handle.write("\n")
-        os.replace(temporary, path)
+        replace_file(STAMP_NAME, (json.dumps(stamp, separators=(",", ":")) + "\n").encode(),
+                     run_fd)
         return True
     except OSError:
         return False
@@ -141,4 +240,3 @@ def stamp_matches(row: Row, settings: Settings, stamp: dict | None, judge: FileJ
             return True
         return stamp_matches(row, settings, read_stamp(row.run_dir(settings)), judge)
     return all(judge.same(path, recorded) for path, recorded in outputs.items())
-

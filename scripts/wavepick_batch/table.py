@@ -14,6 +14,14 @@ from .wavepick_rows import WavepickKind
 WAVEPICK, IRONSIFT = WavepickKind(), IronsiftKind()
 
 
+def kind_named(label: str) -> Kind:
+    """The kind whose label is LABEL (a row handed to another process names its kind)."""
+    for kind in (WAVEPICK, IRONSIFT):
+        if kind.label == label:
+            return kind
+    raise KeyError(label)
+
+
 def kind_of(header: list[str]) -> Kind:
     """An ironsift table names the column "mode"; any other is a wavepick table."""
     return IRONSIFT if "mode" in header else WAVEPICK

@@ -5,12 +5,19 @@ from __future__ import annotations
 import functools
 import os
 import re
-import shutil
 import subprocess
 
 from .base import (EMPTY_FOLDER, LOG_SUFFIX, PROGRAM, RESERVED_IN_RUN, Refusal, Settings,
                    find_program)
+from .folders import HeldFolder, create_file
+from .inputs import copy_input
 from .rows import Column, Kind, Row, first_line, last_line, number_faults
+from .running import CHILDREN
+
+# wavepick's status when the range holds no line of the species (its kExitNoCandidateLine: a
+# mistake it recognises, width is not run and OUTPUT is left as it was). The batch counts such
+# a row as empty, as a run that selects no line.
+WAVEPICK_NOTHING_SELECTED = 3
 
 class WavepickKind(Kind):
     label = "wavepick"
@@ -20,6 +27,7 @@ class WavepickKind(Kind):
                Column("code", number=True), Column("ewmin", number=True),
                Column("result", is_name=True))
     ARGUMENTS = ("w1", "w2", "code", "model", "xi", "abund", "ewmin", "result")
+    nothing_selected_status = WAVEPICK_NOTHING_SELECTED
 
     def name_of(self, row: Row) -> str:
         return row.values["result"]
@@ -58,18 +66,23 @@ class WavepickKind(Kind):
 
     def program_check(self, row: Row, settings: Settings) -> list[str]:
         try:
-            done = subprocess.run([settings.wavepick, "--check", *self.arguments(row)],
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  cwd=settings.check_dir, check=False)
+            check = subprocess.Popen([settings.wavepick, "--check", *self.arguments(row)],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, cwd=settings.check_dir)
         except OSError as error:
             return [f"cannot run {settings.wavepick}: {error.strerror}"]
-        if done.returncode == 0:
+        CHILDREN.add(check)  # (an ending signal ends the checks too)
+        try:
+            stdout, stderr = check.communicate()
+        finally:
+            CHILDREN.remove(check)
+        if check.returncode == 0:
             return []
-        report = [line.rstrip() for line in done.stderr.decode(errors="replace").splitlines()
+        report = [line.rstrip() for line in stderr.decode(errors="replace").splitlines()
                   if line.strip()]
         # A refusal told on standard output only: its last line.
-        told = last_line(done.stdout.decode(errors="replace"))
-        return report or [told or f"wavepick --check ended with status {done.returncode}"]
+        told = last_line(stdout.decode(errors="replace"))
+        return report or [told or f"wavepick --check ended with status {check.returncode}"]
 
     def model_source(self, row: Row, settings: Settings) -> str | None:
         if settings.models:
@@ -85,21 +98,28 @@ class WavepickKind(Kind):
             files.append(model)
         return files
 
-    def prepare(self, row: Row, settings: Settings, run_dir: str) -> str | None:
+    def prepare(self, row: Row, settings: Settings, run: HeldFolder) -> str | None:
         model = self.model_source(row, settings)
         if model is None:
             return None
-        try:
-            shutil.copyfile(model, os.path.join(run_dir, row.values["model"]))
-        except OSError as error:
-            return f"cannot copy the model {model}: {error.strerror}"
-        return None
+        return copy_input(model, run, row.values["model"], what="the model ")
 
     def invocation(self, row, settings):
         return [settings.wavepick, *self.arguments(row)], b"", {}
 
-    def outputs(self, row, run_dir):
+    def outputs(self, row, run, nothing_selected):
         model, result = row.values["model"], row.values["result"]
+        if nothing_selected:
+            # wavepick left OUTPUT as it was (none in a fresh run directory) and made no model:
+            # the row's result is empty, as the result of a run that selects no line is.
+            try:
+                os.close(create_file(result, run.fd))
+            except FileExistsError:
+                pass
+            except OSError as error:
+                return [], f"cannot make the empty {result}: {error.strerror}"
+            return [(result, result)], None
+        run_dir = run.io
         model_path = os.path.join(run_dir, model)
         if not os.path.isfile(model_path) or os.path.getsize(model_path) == 0:
             return [], (f"no model {model}: it is not in the models directory (--models) "
@@ -114,15 +134,15 @@ class WavepickKind(Kind):
             return ""
         return f"{PROGRAM}: {row.where()}: wavepick warned: {warning} (console output: {log})"
 
-    def report(self, row, log_text, stderr_text):
+    def report(self, row, log_text, stderr_text, nothing_selected=False, run=None, settings=None):
         total = re.search(r"^n_total *= *([0-9]+)", log_text, re.M)
         selected = re.search(r"^nselect *= *([0-9]+)", log_text, re.M)
-        v = row.values
-        line = (f"row {row.line}: {row.star} {v['code']} {v['w1']}-{v['w2']}: "
-                f"{selected.group(1) if selected else '?'} of {total.group(1) if total else '?'} "
-                f"lines selected -> {row.star}/{row.name}")
-        kept = {"selected": int(selected.group(1)) if selected else None,
+        kept = {"selected": int(selected.group(1)) if selected else (0 if nothing_selected else None),
                 "total": int(total.group(1)) if total else None}
+        v = row.values
+        shown = {key: "?" if value is None else value for key, value in kept.items()}
+        line = (f"row {row.line}: {row.star} {v['code']} {v['w1']}-{v['w2']}: "
+                f"{shown['selected']} of {shown['total']} lines selected -> {row.star}/{row.name}")
         return line, kept
 
 

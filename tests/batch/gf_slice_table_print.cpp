@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "line_set.h"
+#include "gf_slices.h"
 
 int main() {
   const auto& table = wavepick::gf_file_table();

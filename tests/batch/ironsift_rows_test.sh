@@ -74,7 +74,7 @@ for name in HD123~SUN_i HD123_i; do
 done
 cmp -s stars/HD123.wdt "$examples/HD123.wdt" || fail "the star's own files were changed"
 [[ ! -e stars/HD123.obs && ! -e stars/HD123.del ]] || fail "the run wrote into the stars folder"
-[[ $(sed -n 1p results/summary.csv) == star,ref,mode,threshold,clip,state,slope_unit,fe1_n_before,fe1_mean_before,fe1_sigma_before,fe1_slope_before,fe1_slope_error_before,fe1_n_after,fe1_mean_after,fe1_sigma_after,fe1_slope_after,fe1_slope_error_after,fe2_n_before,fe2_mean_before,fe2_sigma_before,fe2_slope_before,fe2_slope_error_before,fe2_n_after,fe2_mean_after,fe2_sigma_after,fe2_slope_after,fe2_slope_error_after ]] ||
+[[ $(sed -n 1p results/summary.csv | cut -d, -f1-27) == star,ref,mode,threshold,clip,state,slope_unit,fe1_n_before,fe1_mean_before,fe1_sigma_before,fe1_slope_before,fe1_slope_error_before,fe1_n_after,fe1_mean_after,fe1_sigma_after,fe1_slope_after,fe1_slope_error_after,fe2_n_before,fe2_mean_before,fe2_sigma_before,fe2_slope_before,fe2_slope_error_before,fe2_n_after,fe2_mean_after,fe2_sigma_after,fe2_slope_after,fe2_slope_error_after ]] ||
   fail "summary.csv header: $(sed -n 1p results/summary.csv)"
 [[ $(sed -n '2,$p' results/summary.csv | cut -d, -f1-6) == "HD123,SUN,i,120,,done
 HD123,,i,,,done" ]] || fail "summary.csv rows: $(cat results/summary.csv)"
@@ -101,7 +101,7 @@ for name in HD123_w HD123_c HD123~SUN_c; do
   [[ -s wc/HD123/$name.png ]] || fail "no picture wc/HD123/$name.png"
   expected=$(expected_statistics "single/$name/$name.err")
   [[ $expected == *[0-9]* ]] || fail "the single run $name printed no statistics: $(cat "single/$name/$name.err")"
-  got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-)
+  got=$(sed -n "${line}p" wc/summary.csv | cut -d, -f8-27)
   [[ $got == "$expected" ]] || fail "summary.csv row $line ($name): '$got', a single run: '$expected'"
   line=$((line + 1))
 done

@@ -19,7 +19,7 @@ TABLE
 }
 # A model that no grid name describes: only --models provides it.
 mkdir models
-(mkdir make-model && cd make-model && wavepick 5000 5000 26.00 t05777g444x+000m0 1 7 1 x.sel >/dev/null 2>&1 &&
+(mkdir make-model && cd make-model && wavepick 5000 5050 26.00 t05777g444x+000m0 1 7 1 x.sel >/dev/null 2>&1 &&
   cp t05777g444x+000m0 ../models/sun.mod) || fail "could not make the model for --models"
 write_table 10.0
 
@@ -58,8 +58,8 @@ expect_rows "a slice changed behind its link" "2 3"
 # A slice removed: the rows that read it are out of date.
 mv slice0510 slice0510.away
 "$batch" --status -m models jobs.csv >status.out 2>&1
-[[ $(<status.out) == "row 2: HD123 fe1.sel: out of date
-row 3: SUN fe1.sel: out of date
+[[ $(<status.out) == "row 1 (line 2): HD123 fe1.sel: out of date
+row 2 (line 3): SUN fe1.sel: out of date
 wavepick-batch: 3 rows: 1 up to date, 0 empty, 0 failed, 0 interrupted, 0 out of date, 0 not run" ||
    $(tail -n 1 status.out) == "wavepick-batch: 3 rows: 1 up to date, 0 empty, 0 failed, 0 interrupted, 2 out of date, 0 not run" ]] ||
   fail "--status with a slice removed: $(cat status.out)"
@@ -67,7 +67,7 @@ mv slice0510.away slice0510
 expect_rows "the slice back" ""
 write_table 20.0
 "$batch" --status -m models jobs.csv >status.out 2>&1
-[[ $(<status.out) == "row 2: HD123 fe1.sel: out of date
+[[ $(<status.out) == "row 1 (line 2): HD123 fe1.sel: out of date
 wavepick-batch: 3 rows: 2 up to date, 0 empty, 0 failed, 0 interrupted, 1 out of date, 0 not run" ]] || fail "--status after the EWMIN change: $(cat status.out)"
 expect_rows "row 2's EWMIN changed" "2"
 VELKO=$work/velko/. expect_rows "VELKO spelt otherwise (the same folder)" ""
@@ -77,7 +77,7 @@ echo >>results/SUN/fe1.sel.log
 expect_rows "a log changed" "3"
 rm runs/HD123/fe1.sel/batch-run.done
 "$batch" --status -m models jobs.csv >status.out 2>&1
-grep -qx 'row 2: HD123 fe1.sel: not run' status.out || fail "--status without the stamp: $(cat status.out)"
+grep -qx 'row 1 (line 2): HD123 fe1.sel: not run' status.out || fail "--status without the stamp: $(cat status.out)"
 expect_rows "a run without its stamp" "2"
 expect_rows "--force" "2 3 4" --force
 expect_rows "results elsewhere" "2 3 4" -o elsewhere
@@ -100,7 +100,7 @@ grep -q '^wavepick-batch: row 2 (star HD123, fe1.sel): FAILED, wavepick status 1
 grep -qx 'wavepick-batch: 3 rows: 3 selected to run, 0 done, 0 empty, 3 failed' run.out || fail "summary without \"width\": $(tail -n 1 run.out)"
 cmp -s kept.sel results/HD123/fe1.sel || fail "a failed row replaced the old result"
 "$batch" --status -m models jobs.csv >status.out 2>&1
-grep -qx "row 2: HD123 fe1.sel: failed, status 1 (console output: $work/runs/HD123/fe1.sel/fe1.sel.log)" status.out ||
+grep -qx "row 1 (line 2): HD123 fe1.sel: failed, status 1 (console output: $work/runs/HD123/fe1.sel/fe1.sel.log)" status.out ||
   fail "--status after the failed rows: $(cat status.out)"
 expect_rows "after the failed rows" "2 3 4"
 

@@ -91,11 +91,15 @@ class IronsiftInvocation(unittest.TestCase):
     def test_the_command_answers_and_picture_of_each_mode(self) -> None:
         settings = Settings(ironsift="/bin/ironsift")
         cases = [  # (ref, mode, threshold, clip) -> (command, answers, environment)
-            (("SUN", "i", "120", ""), (["/bin/ironsift", "HD123/SUN", "i"], b"120\ng\n", {})),
-            (("", "i", "", ""), (["/bin/ironsift", "HD123", "i"], b"\ng\n", {})),
-            (("", "w", "", "2.5"), (["/bin/ironsift", "HD123", "w", "--clip", "2.5"], b"g\n",
+            (("SUN", "i", "120", ""), (["/bin/ironsift", "HD123/SUN", "i",
+                                         "--stats", "HD123~SUN_i.stats.csv"], b"120\ng\n", {})),
+            (("", "i", "", ""), (["/bin/ironsift", "HD123", "i", "--stats", "HD123_i.stats.csv"],
+                                 b"\ng\n", {})),
+            (("", "w", "", "2.5"), (["/bin/ironsift", "HD123", "w", "--clip", "2.5",
+                                     "--stats", "HD123_w.stats.csv"], b"g\n",
                                     {"PGPLOT_DEV": "HD123_w.png/png"})),
-            (("SUN", "c", "", ""), (["/bin/ironsift", "HD123/SUN", "c"], b"g\n",
+            (("SUN", "c", "", ""), (["/bin/ironsift", "HD123/SUN", "c",
+                                     "--stats", "HD123~SUN_c.stats.csv"], b"g\n",
                                     {"PGPLOT_DEV": "HD123~SUN_c.png/png"})),
         ]
         for (ref, mode, threshold, clip), expected in cases:

@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
 """The Slurm array example on a real Slurm of one node.
 
-The test starts munged, slurmctld and slurmd on this machine with a
-configuration, a munge key, state, spool and logs of their own in a scratch
-folder (ports that are free here, so that a Slurm or munge already running is
-not disturbed), waits until the node is idle, and submits the sample job
-table as a job array with examples/batch/slurm-array.sh, as its comment says,
-under sbatch --wait. Every row is also run here with wavepick by hand; each
+The test starts munged, slurmctld and slurmd on this machine with
+examples/batch/slurm-one-node.sh (its configuration, munge key, state, spool
+and logs in a scratch folder, on ports that are free here), and submits the
+sample job table as a job array with examples/batch/slurm-array.sh, as its
+comment says, under sbatch --wait. Every row is also run here with wavepick by hand; each
 result and console output the array wrote must be byte for byte that run's,
 and the row that fails on purpose must fail its array task (Slurm lists it
 as FAILED, sbatch --wait ends with its status, its message is in its
 slurm-JOB_TASK.out). Then the same array once more: the rows that are done
-stay untouched and the failed row runs again. The daemons the test started
-are stopped by their process ids, also when a check fails.
+stay untouched and the failed row runs again. --status names each row by
+its data-row number, the array task's number. Then the ironsift example table
+runs as an array (IRONSIFT_DIR and STARS), --status makes its summary.csv and
+index.html, and both must be those of a local run of the same table. The
+script stops the daemons it started by their process ids, also when a check
+fails.
 
 Needs root (slurmd starts the tasks as the submitting user, and the daemons
 run as root here); skipped otherwise.
 
-  slurm_cluster_test.py BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR
+  slurm_cluster_test.py BATCH_SCRIPT WAVEPICK SUITE_BUILD_DIR EXAMPLES_DIR IRONSIFT
 """
 import csv
 import ctypes
@@ -25,7 +28,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -52,8 +54,8 @@ class ClusterError(Exception):
 
 
 def end_with_parent():
-    """In a daemon (or sbatch --wait) before it starts: SIGTERM when the test
-    ends without its cleanup (killed by CTest's timeout, say)."""
+    """In sbatch --wait before it starts: SIGTERM when the test ends without its
+    cleanup (killed by CTest's timeout, say)."""
     PR_SET_PDEATHSIG = 1
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
@@ -66,20 +68,6 @@ def tail(path, lines=15):
     return "\n".join(f"  {line}" for line in text[-lines:]) or f"  ({path} is empty)"
 
 
-def free_ports(count):
-    """Ports on 127.0.0.1 that nothing listens on now (all held at once, so distinct)."""
-    held = []
-    try:
-        for _ in range(count):
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            s.bind(("127.0.0.1", 0))
-            held.append(s)
-        return [s.getsockname()[1] for s in held]
-    finally:
-        for s in held:
-            s.close()
-
-
 def clean_environment():
     """This environment without variables that change how Slurm's commands behave
     (a CI job that itself runs under Slurm, a user's SQUEUE_FORMAT)."""
@@ -87,135 +75,37 @@ def clean_environment():
     return {k: v for k, v in os.environ.items() if not k.startswith(prefixes)}
 
 
-def node_hardware(env):
-    """This machine as slurmd sees it: NodeName, CPUs, sockets, cores, memory."""
-    out = subprocess.run(["slurmd", "-C"], env=env, capture_output=True, text=True, timeout=30)
-    first = out.stdout.splitlines()[0] if out.stdout else ""
-    fields = dict(f.split("=", 1) for f in first.split() if "=" in f)
-    if out.returncode != 0 or "NodeName" not in fields or "CPUs" not in fields:
-        raise ClusterError(f"slurmd -C did not describe this machine: {out.stdout}{out.stderr}")
-    return fields
-
-
 class Cluster:
-    """munged, slurmctld and slurmd on localhost, everything below `scratch`."""
+    """The one-node Slurm of examples/batch/slurm-one-node.sh, everything below `folder`,
+    stopped by the script (by the process ids it kept) when the test ends."""
 
-    def __init__(self, scratch, env):
-        self.dir = scratch
-        self.procs = []  # (name, Popen, log file) in the order started
-        self.munge_dir = scratch / "munge"
-        self.munge_socket = self.munge_dir / "munge.socket"
-        self.env = dict(env, SLURM_CONF=str(scratch / "slurm.conf"))
-        self.node = None
+    def __init__(self, script, folder, env):
+        self.script, self.dir = script, folder
+        self.env = dict(env, SLURM_CONF=str(folder / "slurm.conf"))
+        self.started = False
 
-    # ------------------------------------------------------------ start, stop
     def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
+        self.started = True
+        out = subprocess.run([str(self.script), "start", str(self.dir)], env=self.env,
+                             capture_output=True, text=True, timeout=START_TIMEOUT + 30)
+        if out.returncode != 0 or f"export SLURM_CONF={self.dir}/slurm.conf" not in out.stdout:
             self.stop()
-            raise
+            raise ClusterError(f"{self.script} start ended with status {out.returncode}: "
+                               f"{out.stdout}{out.stderr}")
+        self.node = re.search(r"node (\S+) is idle", out.stderr).group(1)
         return self
 
     def __exit__(self, *exc):
         self.stop()
         return False
 
-    def start(self):
-        for sub in ("munge", "state", "spool", "log"):
-            (self.dir / sub).mkdir()
-            (self.dir / sub).chmod(0o755)
-        # munged wants its socket's folder reachable by everyone and its key
-        # private; both are checked up to /.
-        key = self.munge_dir / "munge.key"
-        self.run(["mungekey", "--create", f"--keyfile={key}"])
-        self.launch("munged", ["munged", "--foreground", f"--socket={self.munge_socket}",
-                               f"--key-file={key}", f"--pid-file={self.munge_dir / 'munged.pid'}",
-                               f"--seed-file={self.munge_dir / 'munged.seed'}"])
-        self.wait_for("munged to answer on its socket", self.munge_answers)
-
-        hw = node_hardware(self.env)
-        self.node = hw["NodeName"]
-        self.write_config(hw, *free_ports(2))
-        self.launch("slurmctld", ["slurmctld", "-D"])
-        self.launch("slurmd", ["slurmd", "-D", "-N", self.node])
-        self.wait_for(f"node {self.node} to be idle", self.node_idle)
-
     def stop(self):
-        """Cancel what is still queued, then end the daemons by their process ids."""
-        daemons_up = all(p.poll() is None for name, p, _ in self.procs if name != "munged")
-        if self.node and self.procs and daemons_up:
-            jobs = self.query(["squeue", "-h", "-o", "%A"]).split()
-            if jobs:
-                self.query(["scancel", *sorted(set(jobs))])
-                deadline = time.monotonic() + STOP_TIMEOUT
-                while self.query(["squeue", "-h", "-o", "%A"]).strip() and time.monotonic() < deadline:
-                    time.sleep(0.5)
-        for name, proc, log in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(STOP_TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    print(f"{name} (pid {proc.pid}) did not end on SIGTERM; killed", file=sys.stderr)
-                    proc.kill()
-                    proc.wait()
-            log.close()
-        self.procs = []
-
-    def launch(self, name, argv):
-        log = open(self.dir / "log" / f"{name}.out", "wb")
-        proc = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, cwd=self.dir, preexec_fn=end_with_parent)
-        self.procs.append((name, proc, log))
-
-    def write_config(self, hw, ctld_port, slurmd_port):
-        d = self.dir
-        node = " ".join(f"{k}={hw[k]}" for k in ("CPUs", "Boards", "SocketsPerBoard", "CoresPerSocket",
-                                                   "ThreadsPerCore", "RealMemory") if k in hw)
-        (d / "slurm.conf").write_text(f"""\
-# A Slurm of one node, this machine, for the test: everything below {d}.
-ClusterName=wavepicktest
-SlurmctldHost={self.node}(127.0.0.1)
-SlurmctldPort={ctld_port}
-SlurmdPort={slurmd_port}
-SlurmUser=root
-SlurmdUser=root
-AuthType=auth/munge
-CredType=cred/munge
-AuthInfo=socket={self.munge_socket}
-StateSaveLocation={d}/state
-SlurmdSpoolDir={d}/spool
-SlurmctldPidFile={d}/slurmctld.pid
-SlurmdPidFile={d}/slurmd.pid
-SlurmctldLogFile={d}/log/slurmctld.log
-SlurmdLogFile={d}/log/slurmd.log
-SlurmctldDebug=info
-SlurmdDebug=info
-# No cgroups in a container: processes are followed through /proc.
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-JobCompType=jobcomp/none
-MpiDefault=none
-MailProg=/bin/true
-SchedulerType=sched/builtin
-SelectType=select/cons_tres
-SelectTypeParameters=CR_Core_Memory
-ReturnToService=2
-NodeName={self.node} NodeAddr=127.0.0.1 {node} State=UNKNOWN
-PartitionName=test Nodes={self.node} Default=YES MaxTime=INFINITE State=UP
-""")
-
-    # ------------------------------------------------------------- queries
-    def run(self, argv, **kw):
-        """A command that must succeed (for setting up)."""
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30, **kw)
-        if out.returncode != 0:
-            raise ClusterError(f"{' '.join(map(str, argv))} ended with status {out.returncode}: "
-                               f"{out.stdout}{out.stderr}")
-        return out.stdout
+        if self.started:
+            self.started = False
+            out = subprocess.run([str(self.script), "stop", str(self.dir)], env=self.env,
+                                 capture_output=True, text=True, timeout=STOP_TIMEOUT * 4)
+            if out.returncode != 0:
+                print(f"{self.script} stop: {out.stdout}{out.stderr}", file=sys.stderr)
 
     def query(self, argv):
         """A Slurm command whose failure only means "not yet": its output, or ''."""
@@ -225,29 +115,9 @@ PartitionName=test Nodes={self.node} Default=YES MaxTime=INFINITE State=UP
             return ""
         return out.stdout if out.returncode == 0 else ""
 
-    def munge_answers(self):
-        return subprocess.run(["munge", "-n", "-S", str(self.munge_socket)], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=30).returncode == 0
-
-    def node_idle(self):
-        return self.query(["sinfo", "-h", "-n", self.node, "-o", "%T"]).strip() == "idle"
-
-    def wait_for(self, what, ready):
-        deadline = time.monotonic() + START_TIMEOUT
-        while not ready():
-            dead = [(name, p) for name, p, _ in self.procs if p.poll() is not None]
-            if dead or time.monotonic() > deadline:
-                cause = (", ".join(f"{n} ended with status {p.returncode}" for n, p in dead)
-                         or f"not within {START_TIMEOUT} s")
-                raise ClusterError(f"waiting for {what}: {cause}\n{self.logs()}")
-            time.sleep(0.5)
-
     def logs(self):
-        parts = [f"sinfo -R:\n{self.query(['sinfo', '-R'])}"] if self.node else []
-        # In the foreground the daemons also log to standard error, where errors
-        # from before their log file was opened go too.
-        for name in ("munged.out", "slurmctld.out", "slurmd.out"):
+        parts = [f"sinfo -R:\n{self.query(['sinfo', '-R'])}"]
+        for name in ("munged.out", "slurmctld.out", "slurmd.out", "slurmctld.log", "slurmd.log"):
             path = self.dir / "log" / name
             if path.exists():
                 parts.append(f"{path}:\n{tail(path)}")
@@ -367,11 +237,74 @@ def check_array(checks, cluster, job, status, rows, by_hand, results, work, labe
                           f"{label}: the failed row {name} left a result in {results}")
 
 
+def page_rows(path):
+    """The rows of a review page (its table body): what a run of the table decides."""
+    text = path.read_text()
+    return text[text.index("<tbody>"):text.index("</tbody>")]
+
+
+def readme_cluster_commands():
+    """The block of README.md that runs a table on a Slurm cluster, as it stands there; the
+    one of examples/batch/README.md must be the same commands."""
+    found = []
+    for readme in (HERE.parents[1] / "README.md", HERE.parents[1] / "examples" / "batch" / "README.md"):
+        blocks = [b for b in re.findall(r"```sh\n(.*?)```", readme.read_text(), re.S)
+                  if "sbatch --wait --array" in b]
+        if not blocks:
+            raise ClusterError(f"{readme} has no block of commands with sbatch --wait --array")
+        found.append(blocks[0])
+    if found[0] != found[1]:
+        raise ClusterError(f"the cluster commands of README.md and examples/batch/README.md differ:\n"
+                           f"{found[0]}\n{found[1]}")
+    return found[0]
+
+
+def check_ironsift_array(checks, cluster, batch, script, examples, ironsift, env, work):
+    """README's cluster commands, exactly as they stand, in a clone made of links to the built
+    programs with the ironsift example table as jobs.csv and /shared/ below the scratch
+    folder; the summary and page --status makes there against a local run of the table."""
+    commands = readme_cluster_commands().replace("/shared/", f"{work}/shared/")
+    clone = work / "clone"
+    for link, target in (("scripts/wavepick-batch", batch), ("build/release/ironsift/ironsift", ironsift),
+                         ("build/release/wavepick/wavepick", work / "bin" / "wavepick")):
+        (clone / link).parent.mkdir(parents=True, exist_ok=True)
+        (clone / link).symlink_to(target)
+    (clone / "examples" / "batch").mkdir(parents=True)
+    shutil.copy2(script, clone / "examples" / "batch" / "slurm-array.sh")
+    shutil.copy2(examples / "batch" / "ironsift.csv", clone / "jobs.csv")
+    stars = work / "shared" / "survey" / "stars"
+    stars.mkdir(parents=True)
+    for name in ("params.dat", "HD123.wdt", "HD123.abd", "SUN.abd"):
+        shutil.copy2(examples / name, stars / name)
+    (work / "shared" / "velko").symlink_to(env["VELKO"])
+    out = subprocess.run(["bash", "-c", commands], cwd=clone, env=dict(env, SLURM_CONF=cluster.env["SLURM_CONF"]),
+                         capture_output=True, text=True, timeout=ARRAY_TIMEOUT + 60, preexec_fn=end_with_parent)
+    print(f"README's cluster commands on the ironsift table ended with status {out.returncode}")
+    checks.expect(out.returncode == 0, f"README's cluster commands ended with status {out.returncode}:\n"
+                                       f"{commands}\n{out.stdout}{out.stderr}\n{cluster.logs()}")
+    results = work / "shared" / "survey" / "results"
+    (work / "ibin").mkdir()
+    (work / "ibin" / "ironsift").symlink_to(ironsift)
+    local = subprocess.run([batch, "--runs", str(work / "lruns"), "--results", str(work / "lresults"),
+                            "--stars", str(stars), str(clone / "jobs.csv")],
+                           env=dict(env, PATH=f"{work / 'ibin'}:{env['PATH']}"),
+                           capture_output=True, text=True, timeout=120)
+    checks.expect(local.returncode == 0, f"the local run of the ironsift table: {local.stdout}{local.stderr}")
+    for name in ("summary.csv", "index.html"):
+        if not checks.expect((results / name).is_file(), f"no {name} after README's cluster commands"):
+            return
+    checks.expect((results / "summary.csv").read_text() == (work / "lresults" / "summary.csv").read_text(),
+                  f"summary.csv of the array differs from the local run's:\n"
+                  f"{(results / 'summary.csv').read_text()}\n{(work / 'lresults' / 'summary.csv').read_text()}")
+    checks.expect(page_rows(results / "index.html") == page_rows(work / "lresults" / "index.html"),
+                  "the rows of index.html after the array differ from the local run's")
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
-    batch, wavepick, suite, examples = (Path(a).resolve() for a in sys.argv[1:])
+    batch, wavepick, suite, examples, ironsift = (Path(a).resolve() for a in sys.argv[1:])
     if os.geteuid() != 0:
         print("SKIP: the Slurm daemons need root here (slurmd starts the tasks as the user who "
               "submits them); run the test as root")
@@ -414,7 +347,8 @@ def main():
         array_env = dict(env, WAVEPICK_BATCH=str(batch), WAVEPICK_DIR=str(work / "bin"),
                          RUNS=str(runs), RESULTS=str(results))
         script = examples / "batch" / "slurm-array.sh"
-        with Cluster(scratch, clean_environment()) as cluster:
+        with Cluster(examples / "batch" / "slurm-one-node.sh", scratch / "slurm",
+                     clean_environment()) as cluster:
             status, job = submit_array(cluster, batch, script, TABLE, array_env, work)
             print(f"job array {job} on node {cluster.node}: sbatch --wait ended with status {status}")
             check_array(checks, cluster, job, status, rows, by_hand, results, work, "first array")
@@ -422,8 +356,8 @@ def main():
             # After the array, --status names the failed rows ...
             out = subprocess.run([batch, "--status", "--runs", str(runs), "--results", str(results), str(TABLE)],
                                  env=env, capture_output=True, text=True, timeout=60)
-            for (line, row), run in zip(rows, by_hand):
-                listed = re.search(rf"^row {line}: (.*)$", out.stdout, re.M)
+            for task, ((line, row), run) in enumerate(zip(rows, by_hand), start=1):
+                listed = re.search(rf"^row {task} \(line {line}\): (.*)$", out.stdout, re.M)
                 if run.status != 0:
                     checks.expect(listed and listed.group(1).startswith(f"{row['star']} {row['result']}: failed"),
                                   f"--status after the array does not list row {line} as failed: {out.stdout}")
@@ -442,6 +376,7 @@ def main():
             check_array(checks, cluster, job, status, rows, by_hand, results, work, "second array")
             checks.expect(snapshot(*done) == before,
                           "the second array touched the runs or results of rows that were done")
+            check_ironsift_array(checks, cluster, batch, script, examples, ironsift, env, work)
     except ClusterError as e:
         checks.fail(str(e))
     finally:

@@ -8,8 +8,9 @@ import unittest
 from pathlib import Path
 
 from wavepick_batch.base import STAMP_NAME, Settings
+from wavepick_batch.folders import HeldFolder, remove_temporaries, temporary_name
 from wavepick_batch.inputs import FileJudge, fingerprint
-from wavepick_batch.install import install_together, remove_temporaries, temporary_name
+from wavepick_batch.install import install_together
 from wavepick_batch.rows import Row
 from wavepick_batch.stamps import StampCache, shorten, stamp_matches, write_stamp
 from wavepick_batch.table import IRONSIFT
@@ -77,9 +78,13 @@ class StampMatching(Folder):
         wdt.write_text("HD123.wdX\n")  # same size, other content
         self.assertFalse(self.matches(stamp))
 
+    def write(self, stamp: dict) -> None:
+        with HeldFolder.open(self.run_dir) as run:
+            self.assertTrue(write_stamp(run.fd, stamp))
+
     def test_a_short_stamp_whose_result_changed_asks_the_stamp_itself(self) -> None:
         full = self.stamp()
-        write_stamp(self.run_dir, full)
+        self.write(full)
         short = shorten(full)
         os.utime(self.result, ns=(1, 1))  # the result's times differ from the short stamp
         self.assertTrue(self.matches(short))
@@ -87,7 +92,7 @@ class StampMatching(Folder):
         self.assertFalse(self.matches(short))
 
     def test_the_cache_keeps_a_stamp_until_its_file_changes(self) -> None:
-        write_stamp(self.run_dir, self.stamp())
+        self.write(self.stamp())
         cache = StampCache(self.settings.runs)
         self.assertEqual(cache.read(self.run_dir)["row"], self.stamp()["row"])
         cache.save()
@@ -99,33 +104,50 @@ class StampMatching(Folder):
 
 
 class InstallTogether(Folder):
+    def setUp(self) -> None:
+        super().setUp()
+        for name in ("run", "results"):
+            (self.root / name).mkdir()
+        self.run = HeldFolder.open(str(self.root / "run"))
+        self.results = HeldFolder.open(str(self.root / "results"))
+        self.addCleanup(self.run.close)
+        self.addCleanup(self.results.close)
+
     def test_the_targets_are_all_new(self) -> None:
-        pairs = []
         for name in ("a", "b"):
-            (self.root / f"{name}.new").write_text(f"new {name}\n")
-            (self.root / name).write_text("old\n")
-            pairs.append((str(self.root / f"{name}.new"), str(self.root / name)))
-        self.assertIsNone(install_together(pairs))
-        self.assertEqual([(self.root / n).read_text() for n in "ab"], ["new a\n", "new b\n"])
-        self.assertEqual(sorted(os.listdir(self.root)), ["a", "a.new", "b", "b.new"])
+            (self.root / "run" / name).write_text(f"new {name}\n")
+            (self.root / "results" / name).write_text("old\n")
+        self.assertIsNone(install_together(self.run, self.results, [("a", "a"), ("b", "b")]))
+        self.assertEqual([(self.root / "results" / n).read_text() for n in "ab"],
+                         ["new a\n", "new b\n"])
+        self.assertEqual(sorted(os.listdir(self.root / "results")), ["a", "b"])
 
     def test_a_failed_copy_leaves_every_target_old(self) -> None:
-        (self.root / "a.new").write_text("new\n")
-        (self.root / "a").write_text("old\n")
-        problem = install_together([(str(self.root / "a.new"), str(self.root / "a")),
-                                    (str(self.root / "missing"), str(self.root / "b"))])
-        self.assertEqual(problem, f"cannot write {self.root / 'missing'}: No such file or directory")
-        self.assertEqual((self.root / "a").read_text(), "old\n")
-        self.assertEqual(sorted(os.listdir(self.root)), ["a", "a.new"])
+        (self.root / "run" / "a").write_text("new\n")
+        (self.root / "results" / "a").write_text("old\n")
+        problem = install_together(self.run, self.results, [("a", "a"), ("missing", "b")])
+        self.assertEqual(problem, f"cannot write {self.root / 'run' / 'missing'}: No such file or "
+                                  "directory")
+        self.assertEqual((self.root / "results" / "a").read_text(), "old\n")
+        self.assertEqual(sorted(os.listdir(self.root / "results")), ["a"])
+
+    def test_a_link_in_the_results_is_replaced_not_followed(self) -> None:
+        (self.root / "run" / "a").write_text("new\n")
+        (self.root / "elsewhere").write_text("kept\n")
+        (self.root / "results" / "a").symlink_to(self.root / "elsewhere")
+        self.assertIsNone(install_together(self.run, self.results, [("a", "a")]))
+        self.assertEqual((self.root / "elsewhere").read_text(), "kept\n")
+        self.assertFalse((self.root / "results" / "a").is_symlink())
+        self.assertEqual((self.root / "results" / "a").read_text(), "new\n")
 
     def test_only_the_batchs_own_leftovers_go(self) -> None:
+        folder = self.root / "results"
         names = [temporary_name("fe1.sel"), temporary_name("fe1.sel", old=True),
                  ".fe1.sel.12.tmp", ".fe2.sel.12.tmp", ".fe1.sel.x.tmp", "fe1.sel"]
         for name in names:
-            (self.root / name).write_text("")
-        remove_temporaries(str(self.root), ["fe1.sel"])
-        self.assertEqual(sorted(os.listdir(self.root)),
-                         [".fe1.sel.x.tmp", ".fe2.sel.12.tmp", "fe1.sel"])
+            (folder / name).write_text("")
+        remove_temporaries(self.results.fd, ["fe1.sel"])
+        self.assertEqual(sorted(os.listdir(folder)), [".fe1.sel.x.tmp", ".fe2.sel.12.tmp", "fe1.sel"])
 
 
 if __name__ == "__main__":

@@ -127,7 +127,7 @@ class RefusedTables(TableCase):
              "itself (batch-run.done, ewtemp.csv, lines.tmp, stderr.txt, widfiles.lst, winput.in)"),
             (f"{HEADER}\njoblog.tsv,t05750g444x+020m0,1.2,7.50,5000,5050,26.00,10.0,fe1.sel\n",
              'table.csv: row 2: star "joblog.tsv" is the name of a file the batch keeps for itself '
-             "(batch-run.done, joblog.tsv, stderr.txt, summary.csv)"),
+             "(batch-run.done, decisions.csv, index.html, joblog.tsv, provenance.json, stderr.txt, summary.csv)"),
             (f"{HEADER}\nHD123,t05750g444x+020m0,1.2,7.50,5000,5050,26.00,10.0,t05750g444x+020m0\n",
              'table.csv: row 2: result "t05750g444x+020m0" is the name of the row\'s model'),
             (f"{HEADER}\n{ROW}\n\n{ROW}\n",
@@ -162,7 +162,7 @@ class RefusedTables(TableCase):
              "row needs its own result"),
             (f"{IRONSIFT_HEADER}\nsummary.csv,,i,120,\n",
              'table.csv: row 2: star "summary.csv" is the name of a file the batch keeps for '
-             "itself (batch-run.done, joblog.tsv, stderr.txt, summary.csv)"),
+             "itself (batch-run.done, decisions.csv, index.html, joblog.tsv, provenance.json, stderr.txt, summary.csv)"),
         ]
         for text, message in cases:
             with self.subTest(text=text):

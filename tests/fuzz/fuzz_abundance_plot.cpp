@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "abundance_plot.h"
 #include "fe_tables.h"
@@ -40,53 +39,40 @@ void require(bool condition) {
 class CheckingDevice final : public ironsift::PlotDevice {
  public:
   explicit CheckingDevice(ByteSource& events) : events_(events) {}
-  int begin(int, std::string_view, int, int) override { return 1; }
-  void environment(float a, float b, float c, float d, int, int) override {
-    finite(a), finite(b), finite(c), finite(d);
+  bool open(std::string_view) override { return true; }
+  void show(const ironsift::PlotPage& page) override {
+    const ironsift::PlotFrame& f = page.frame;
+    finite(f.xlo), finite(f.xhi), finite(f.ylo), finite(f.yhi);
+    for (const ironsift::PlotMark& m : page.marks) {
+      finite(m.x1), finite(m.y1), finite(m.x2), finite(m.y2);
+      // Foreground, the two species and the two trend lines.
+      require(m.colour >= 1 && m.colour <= 6 && m.colour != 5);
+      require(m.style >= 1 && m.style <= 4);
+      require(m.height > 0.0f && m.height < 4.0f);
+      if (m.kind == ironsift::PlotMark::Kind::Marker) {
+        require(m.marker == 2 || m.marker == 4 || m.marker == 5 || m.marker == 6);
+      }
+    }
   }
-  void set_viewport(float a, float b, float c, float d) override {
-    finite(a), finite(b), finite(c), finite(d);
-  }
-  void set_colour_representation(int, float r, float g, float b) override {
-    finite(r), finite(g), finite(b);
-  }
-  // Background, foreground, the two species and the two trend lines.
-  void set_colour_index(int ci) override { require(ci >= 0 && ci <= 6 && ci != 5); }
-  void box(std::string_view, float a, int, std::string_view, float b, int) override {
-    finite(a), finite(b);
-  }
-  void label(std::string_view, std::string_view, std::string_view) override {}
-  void set_line_style(int style) override { require(style >= 1 && style <= 4); }
-  void line(float a, float b, float c, float d) override {
-    finite(a), finite(b), finite(c), finite(d);
-  }
-  void point(float x, float y, int marker) override {
-    finite(x), finite(y);
-    require(marker == 2 || marker == 4 || marker == 5 || marker == 6);
-  }
-  void set_character_height(float height) override { require(height > 0.0f && height < 4.0f); }
-  void set_clipping(bool) override {}
-  void text(float x, float y, float angle, float justification, std::string_view) override {
-    finite(x), finite(y), finite(angle), finite(justification);
-  }
-  int cursor(float& x, float& y, char& ch) override {
-    finite(x), finite(y);
+  ironsift::CursorEvent read_cursor(const ironsift::CursorEvent& start) override {
+    finite(start.x), finite(start.y);
+    ironsift::CursorEvent event = start;
     // At most 64 events, then NUL: the loop must end.
     if (events_.empty() || ++requests_ > 64) {
-      ch = '\0';
-      return 0;
+      event.character = '\0';
+      return event;
     }
     static constexpr char kCharacters[] = {'A', 'D', 'X', '\0', 'a', 'q'};
     const std::uint8_t pick = events_.byte();
-    ch = kCharacters[pick % sizeof kCharacters];
+    event.character = kCharacters[pick % sizeof kCharacters];
     if (pick & 0x80) {  // near a place in the frame, to hit points often
-      x = static_cast<float>(events_.byte()) * 0.6f;
-      y = 6.5f + static_cast<float>(events_.byte()) * 0.008f;
+      event.x = static_cast<float>(events_.byte()) * 0.6f;
+      event.y = 6.5f + static_cast<float>(events_.byte()) * 0.008f;
     } else {
-      x = events_.real();
-      y = events_.real();
+      event.x = events_.real();
+      event.y = events_.real();
     }
-    return 1;
+    return event;
   }
 
  private:
@@ -139,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ranges.width_max = std::fmax(ranges.width_max, line.width);
     ranges.abundance_min = std::fmin(ranges.abundance_min, line.abundance);
     ranges.abundance_max = std::fmax(ranges.abundance_max, line.abundance);
+    ranges.excitation_min = std::fmin(ranges.excitation_min, line.excitation);
+    ranges.excitation_max = std::fmax(ranges.excitation_max, line.excitation);
   };
   for (int i = 0; i < tables.fe1.count; ++i) widen(tables.fe1.lines[static_cast<std::size_t>(i)]);
   for (int i = 0; i < tables.fe2.count; ++i) widen(tables.fe2.lines[static_cast<std::size_t>(i)]);

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velko::set_arguments(static_cast<int>(argv.size() - 1), argv.data());
   fuzz::run_program_code([&] {
     const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
-    if (parameters.fnmodel.size() != wavepick::kNameLength ||
-        parameters.fnoutput.size() != wavepick::kNameLength) {
+    if (parameters.model_file.size() != wavepick::kNameLength ||
+        parameters.output_file.size() != wavepick::kNameLength) {
       __builtin_trap();
     }
     wavepick::echo_run_parameters(parameters);

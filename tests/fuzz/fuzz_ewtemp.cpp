@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_input_file("ewtemp.csv", data, size);
   wavepick::RunParameters parameters;
   parameters.ewmin = size > 0 ? static_cast<double>(data[0] % 64) : 0.0;
-  parameters.fnmodel = velko::fixed_text("t05750g444x+020m0", wavepick::kNameLength);
-  parameters.fnoutput = velko::fixed_text("selected.out", wavepick::kNameLength);
+  parameters.model_file = velko::fixed_text("t05750g444x+020m0", wavepick::kNameLength);
+  parameters.output_file = velko::fixed_text("selected.out", wavepick::kNameLength);
   fuzz::run_program_code([&] {
     velko::RecordReader results = velko::RecordReader::open_file("ewtemp.csv", 16, false);
     // Not closed: the writer discards what it wrote when it goes out of scope.

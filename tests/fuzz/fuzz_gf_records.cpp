@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wavepick::RunParameters parameters;
   parameters.w1 = 4900.0;
   parameters.w2 = 5000.0;
-  parameters.cod = 26.00;
+  parameters.species_code = 26.00;
   fuzz::run_program_code([&] { wavepick::select_candidate_lines(parameters); });
 
   for (const std::string& record : fuzz_records(data, size)) {

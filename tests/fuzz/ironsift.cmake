@@ -7,6 +7,6 @@ velko_use_program_headers(fuzz_abundance_plot ironsift)
 # code (fuzz_program.h turns the program's stops and reports into outcomes).
 foreach(name params reference_abd star_abd wdt console)
   velko_fuzz_target(${name} fuzz_${name}.cpp)
-  target_link_libraries(fuzz_${name} PRIVATE ironsift_core)
+  target_link_libraries(fuzz_${name} PRIVATE ironsift_plot_modes ironsift_core)
   velko_use_program_headers(fuzz_${name} ironsift)
 endforeach()

@@ -119,6 +119,43 @@ TEST(FeTables, CapacitiesAndEmptyFilesAreReported) {
   }
 }
 
+TEST(FeTables, ExcitationFrameWidensToTheNextWholeEvPastTheExtremeLines) {
+  struct Case {
+    float emin, emax;
+    float xlo, xhi;
+  };
+  const std::vector<Case> cases = {
+      {0.0f, 5.0f, 0.0f, 5.0f},     // every line fits: the standard frame
+      {0.86f, 4.99f, 0.0f, 5.0f},
+      {0.86f, 5.03f, 0.0f, 6.0f},   // the sample star's Fe I lines at 5.03 and 5.10 eV
+      {0.86f, 6.72f, 0.0f, 7.0f},   // and its Fe II line at 6.72 eV
+      {1.0f, 6.0f, 0.0f, 7.0f},     // exactly on a whole eV: a step of room
+      {-0.2f, 3.0f, -1.0f, 5.0f},   // a negative excitation potential
+      {-1.0f, 3.0f, -2.0f, 5.0f},
+      {-2.5f, 8.5f, -3.0f, 9.0f},
+  };
+  for (const Case& c : cases) {
+    const PlotFrame f =
+        ironsift::plot_frame(RangeTrackers{3.2f, 643.0f, 7.23f, 7.81f, c.emin, c.emax}, 'c');
+    EXPECT_EQ(f.xlo, c.xlo) << c.emin;
+    EXPECT_EQ(f.xhi, c.xhi) << c.emax;
+    EXPECT_EQ(f.ylo, 7.0f);
+    EXPECT_EQ(f.yhi, 8.0f);
+  }
+  // The extremes are those of the Fe lines as loaded; a titanium line at 9 eV
+  // does not widen the frame.
+  FeTables t;
+  RangeTrackers ranges;
+  const std::vector<std::string> records = {
+      abd(11, "26.00", 5.10, 44.2, 7.486, 0.0), abd(12, "26.01", 6.72, 87.3, 0.0, 7.660),
+      abd(13, "22.00", 9.00, 12.0, 4.900, 0.0), abd(14, "26.00", 0.86, 33.2, 7.230, 0.0)};
+  velko::RecordReader reader = velko::RecordReader::from_texts(records);
+  ASSERT_EQ(ironsift::read_fe_tables(reader, t, ranges), FeLoadStatus::Loaded);
+  EXPECT_EQ(ranges.excitation_min, 0.86f);
+  EXPECT_EQ(ranges.excitation_max, 6.72f);
+  EXPECT_EQ(ironsift::plot_frame(ranges, 'c').xhi, 7.0f);
+}
+
 TEST(FeTables, PlotFrameTruncatesTowardZero) {
   struct Case {
     float wmin, wmax, amin, amax;

@@ -263,6 +263,45 @@ TEST_F(PlotModesEndToEnd, SampleStarStatisticsInBothModes) {
   }
 }
 
+TEST_F(PlotModesEndToEnd, ThePictureIsTheSameWhateverFontsTheMachineHas) {
+  // The URW fonts (fonts-urw-base35, brought by ghostscript and many desktops)
+  // would stand in for the library's default face; the picture drawn with
+  // them installed must be byte for byte the one drawn with them hidden.
+  const char* const kUrwFolders[] = {"/usr/share/fonts/opentype/urw-base35",
+                                     "/usr/share/fonts/type1/urw-base35",
+                                     "/usr/share/fonts/X11/Type1"};
+  if (!ironsift_test::read_file(std::string(kUrwFolders[0]) + "/NimbusRoman-Regular.otf")) {
+    GTEST_SKIP() << "the URW fonts are not installed (scripts/install-deps installs "
+                    "fonts-urw-base35)";
+  }
+  std::string rejected;
+  for (const char* folder : kUrwFolders) rejected += "<glob>" + std::string(folder) + "/*</glob>";
+  ironsift_test::write_file(
+      file("no-urw.conf"),
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+      "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+      "<selectfont><rejectfont>" + rejected + "</rejectfont></selectfont>\n</fontconfig>\n");
+  const auto sample = ironsift_test::read_file(std::string(EXAMPLES_DIR) + "/HD123.abd");
+  ASSERT_TRUE(sample);
+  ironsift_test::write_file(file("HD123.abd"), *sample);
+  for (const char* mode : {"w", "c"}) {
+    std::vector<std::optional<std::string>> pictures;
+    for (const bool hidden : {false, true}) {
+      const std::string name = std::string(hidden ? "hidden_" : "installed_") + mode + ".png";
+      const ProgramRun r = ironsift_test::run_program_in(
+          kIronsift, dir_.path(), {"HD123", mode}, "x",
+          {{"PGPLOT_DEV", file(name) + "/png"},
+           {"DISPLAY", std::nullopt},
+           {"FONTCONFIG_FILE", hidden ? std::optional(file("no-urw.conf")) : std::nullopt},
+           {"LSAN_OPTIONS", kLeakSuppressions}});
+      ASSERT_EQ(r.status, 0) << r.err;
+      pictures.push_back(ironsift_test::read_file(file(name)));
+      ASSERT_TRUE(is_png_of_at_least(pictures.back(), 5000)) << name;
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "mode " << mode;
+  }
+}
+
 // ---- --clip ------------------------------------------------------------------
 
 TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {

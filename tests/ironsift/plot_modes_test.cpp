@@ -26,14 +26,14 @@ const ironsift::PlotFrame kWidthFrame{0.0f, 150.0f, 7.0f, 8.0f};
 TEST(PlotModes, HowAPlotCallEndsTheProgram) {
   struct Case {
     const char* what;
-    int begin_status;
+    bool opens;
     ironsift_test::CursorEvent event;
     int status;
     const char* stderr_text;
   };
   const std::vector<Case> cases = {
-      {"D outside the frame: status 0, nothing said", 1, {150.5f, 7.5f, 'D'}, 0, "^$"},
-      {"no device: status 1 and the message", 0, {40.0f, 7.4f, 'A'}, 1,
+      {"D outside the frame: status 0, nothing said", true, {150.5f, 7.5f, 'D'}, 0, "^$"},
+      {"no device: status 1 and the message", false, {40.0f, 7.4f, 'A'}, 1,
        "^ironsift: cannot open the graphics device \"/xw\"[^\n]*Nothing was written\\.\n$"},
   };
   for (const Case& c : cases) {
@@ -42,7 +42,7 @@ TEST(PlotModes, HowAPlotCallEndsTheProgram) {
     EXPECT_EXIT(
         {
           ironsift_test::RecordingPlotDevice device;
-          device.set_begin_status(c.begin_status);
+          device.set_opens(c.opens);
           ironsift::AbundancePlot plot(ironsift::PlotKind::Width, "/xw");
           device.script({c.event});
           ironsift::show_plot_or_stop(plot, device, state, kWidthFrame);
@@ -92,6 +92,24 @@ TEST(PlotModes, AChangedLineIsNamedWithItsWavelengthFromTheLineTable) {
   line.use_flag = 2;
   EXPECT_EQ(ironsift::flag_change_line(line, ironsift::kFe2, state),
             "restored: line 501, Fe II, wavelength not in params.dat, W = 80.0 mA, A = 7.200");
+}
+
+TEST(PlotModes, ANamedLineSaysWhereItLiesAndWhetherItIsInUse) {
+  ironsift::IronsiftState state;
+  state.line_table[0] = {12, 4531.62};
+  ironsift::FeLine line;
+  line.line_number = 12;
+  line.excitation = 3.654f;
+  line.width = 80.04f;
+  line.abundance = 7.2f;
+  line.use_flag = 1;
+  EXPECT_EQ(ironsift::line_name_line(line, ironsift::kFe1, state),
+            "named: line 12, Fe I, 4531.620 A, EP = 3.65 eV, W = 80.0 mA, A = 7.200, in use");
+  line.line_number = 501;
+  line.use_flag = -2;
+  EXPECT_EQ(ironsift::line_name_line(line, ironsift::kFe2, state),
+            "named: line 501, Fe II, wavelength not in params.dat, EP = 3.65 eV, W = 80.0 mA, "
+            "A = 7.200, rejected");
 }
 
 FeLoadStatus load(const std::vector<std::string>& records, FeTables& tables) {

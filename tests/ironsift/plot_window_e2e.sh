@@ -315,6 +315,12 @@ printf '%s\n' "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200" \
   "restored: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200" | cmp -s - "$work/changes" ||
   fail "run 4 click report: $(cat "$work/changes")"
 echo "run 4: a rejection taken back leaves the window as before; each changed line reported"
+# The right button on line 11 named it on standard error, and nothing else
+# (the calibration clicks lie away from every point).
+grep '^named: ' "$work/err" >"$work/named"
+printf '%s\n' "named: line 11, Fe I, wavelength not in params.dat, EP = 3.65 eV, W = 40.0 mA, A = 7.500, in use" |
+  cmp -s - "$work/named" || fail "run 4 naming: $(cat "$work/named")"
+echo "run 4: the right button named line 11"
 
 # ---- run 5 (mode c, the sample star): a left click at the pooled mean takes
 # what it points at, at most 2 lines, not a band across the axis --------------

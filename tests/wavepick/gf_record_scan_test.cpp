@@ -244,7 +244,7 @@ TEST(FastPass, EveryColumnReplacedByEveryCharacterClass) {
       const std::string path = scratch.file("GF.10", content);
       for (const LineWanted& w : wanted) {
         expect_same_ways(path, w, what);
-        expect_same_kernels(content, w.cod, what);
+        expect_same_kernels(content, w.species_code, what);
       }
     }
   }
@@ -313,7 +313,7 @@ TEST(FastPass, NumberFormsOfEachField) {
     const std::string path = scratch.file("GF.10", content);
     for (const LineWanted& w : wanted) {
       kept += static_cast<long>(expect_same_ways(path, w, record).kept.size());
-      expect_same_kernels(content, w.cod, record);
+      expect_same_kernels(content, w.species_code, record);
     }
   }
   EXPECT_GT(kept, 100);

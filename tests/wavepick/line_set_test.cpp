@@ -1,5 +1,5 @@
-// The line set's pieces: the gf file table, the fixed-column decode of gf
-// records and the "lines.tmp" record. The fast pass over gf records is
+// The line set's pieces: the fixed-column decode of gf records and the
+// "lines.tmp" record (the gf file table: gf_slices_test.cpp). The fast pass over gf records is
 // tested against the exact decode in gf_record_scan_test.cpp.
 #include <gtest/gtest.h>
 
@@ -10,44 +10,6 @@
 
 namespace wavepick {
 namespace {
-
-TEST(GfFileTable, NamesAndBoundsFollowTheSlices) {
-  const auto& table = gf_file_table();
-  EXPECT_EQ(table[0].name, "GF0010.10");
-  EXPECT_EQ(table[0].upper_bound_nm, 10.0);
-  EXPECT_EQ(table[98].name, "GF0990.10");
-  EXPECT_EQ(table[99].name, "GF1000.10");
-  EXPECT_EQ(table[99].upper_bound_nm, 1000.0);
-  EXPECT_EQ(table[100].name, "GF1100.10");
-  EXPECT_EQ(table[188].name, "GF9900.10");
-  EXPECT_EQ(table[188].upper_bound_nm, 9900.0);
-  EXPECT_EQ(table[189].name, "GFEND.10 ");
-  EXPECT_EQ(table[189].upper_bound_nm, 1e99);
-  for (int k = 1; k < kGfFileCount; ++k) {
-    EXPECT_LT(table[k - 1].upper_bound_nm, table[k].upper_bound_nm) << k;
-  }
-}
-
-TEST(GfFileTable, RangeEndsPickTheirSlices) {
-  struct Case {
-    double lambda_nm;
-    int first;  // 0-based
-    int last;
-  };
-  const Case cases[] = {
-      {0.0, 0, 0},          // the first file's lower bound
-      {500.0, 49, 50},      // a boundary: the start takes the lower slice, the end the upper
-      {500.05, 50, 50},
-      {1000.0, 99, 100},
-      {9900.0, 188, 189},
-      {9900.1, 189, 189},   // above 9900 nm: GFEND.10
-      {-0.1, -1, -1},       // below 0: no slice
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(first_gf_file(c.lambda_nm), c.first) << c.lambda_nm;
-    EXPECT_EQ(last_gf_file(c.lambda_nm), c.last) << c.lambda_nm;
-  }
-}
 
 using scan_ways::kRealFeI;  // a real record of the gf list
 

@@ -165,9 +165,10 @@ TEST_F(WavepickRun, WhyNoCandidateLineWasFound) {
     fs::remove(velko_ / "kbgfdos" / "GF0510.10");
     if (!c.gf.empty()) write_gf("GF0510.10", c.gf);
     const RunOutput output = run({c.w1, c.w2, c.code, "plain.mod", "1", "7.5", "0", "o.sel"});
-    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.status, 3) << output.err;
     EXPECT_EQ(output.err, "wavepick: no candidate line: " + c.reason + "\n" +
-                              (c.unit_reminder ? kRangeUnit : std::string()));
+                              (c.unit_reminder ? kRangeUnit : std::string()) +
+                              "wavepick: no line is selected; o.sel is left as it was\n");
     EXPECT_EQ(read_work_file("lines.tmp"), "");
   }
 }

@@ -16,7 +16,7 @@ namespace {
 TEST(RunChecks, UnlikelySpeciesCodeNamesTheLikelyOne) {
   const struct {
     const char* typed;
-    double cod;
+    double species_code;
     const char* likely;  // nullptr: no warning
   } cases[] = {
       {"26.00", 26.00, nullptr}, {"26.01", 26.01, nullptr}, {"26.0005", 26.0005, nullptr},
@@ -33,7 +33,7 @@ TEST(RunChecks, UnlikelySpeciesCodeNamesTheLikelyOne) {
     argv.push_back(nullptr);
     velko::set_arguments(static_cast<int>(storage.size()), argv.data());
     RunParameters parameters;
-    parameters.cod = c.cod;
+    parameters.species_code = c.species_code;
     testing::internal::CaptureStderr();
     const bool warned = warn_unlikely_code(parameters);
     const std::string err = testing::internal::GetCapturedStderr();

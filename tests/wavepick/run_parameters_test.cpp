@@ -39,12 +39,12 @@ TEST(RunParameters, NumbersInFreeFormatAndNamesOfSixtyCharacters) {
   const RunParameters p = decode_run_parameters();
   EXPECT_EQ(p.w1, 5000.0);  // the read stops at the comma
   EXPECT_EQ(p.w2, 5100.5);
-  EXPECT_EQ(p.cod, 26.01);
-  EXPECT_EQ(p.fnmodel, name60("t05750g444x+020m0"));
+  EXPECT_EQ(p.species_code, 26.01);
+  EXPECT_EQ(p.model_file, name60("t05750g444x+020m0"));
   EXPECT_EQ(p.xi, 1.2);
   EXPECT_EQ(p.abund, 7.5);
   EXPECT_EQ(p.ewmin, 5.0);
-  EXPECT_EQ(p.fnoutput, long_name.substr(0, 60));
+  EXPECT_EQ(p.output_file, long_name.substr(0, 60));
 }
 
 TEST(RunParametersDeathTest, ANumberThatCannotBeReadIsNamed) {

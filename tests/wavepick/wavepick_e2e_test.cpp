@@ -33,7 +33,10 @@ TEST_F(WavepickRun, RealLinesThroughStandinsFromEndToEnd) {
   const RunOutput output =
       run({"5044", "5045", "26.00", kModel, "1.2", "7.50", "10.0", "fe1.sel", "ignored"});
   ASSERT_EQ(output.status, 0) << output.out << output.err;
-  EXPECT_EQ(output.err, "");
+  // The ninth argument is ignored, with a warning.
+  EXPECT_EQ(output.err,
+            "wavepick: warning: the run takes 8 arguments; what follows OUTPUT is ignored: "
+            "\"ignored\"\n");
   const Records expected_console = {
       "w1: 5044.000",
       "w2: 5045.000",
@@ -95,18 +98,19 @@ TEST_F(WavepickRun, RangeEndsAndFileBoundaries) {
     const char* w1;
     const char* w2;
     Records log_gf;  // columns 22-27 of the lines.tmp records
+    int status;      // 3: no candidate line, width not run
   };
   const Case cases[] = {
-      {"5000", "5000", {"-1.100", "-1.200"}},  // a boundary: both files, only 500 nm exactly
-      {"0", "60", {"-1.000"}},                 // from 0: the first file
-      {"99000", "1e6", {"-1.500"}},            // above 9900 nm: GFEND.10
-      {"5005", "5003", {}},                    // reversed inside one slice
-      {"5100", "4950", {}},                    // reversed across slices: no file opened
+      {"5000", "5000", {"-1.100", "-1.200"}, 0},  // a boundary: both files, only 500 nm exactly
+      {"0", "60", {"-1.000"}, 0},                 // from 0: the first file
+      {"99000", "1e6", {"-1.500"}, 0},            // above 9900 nm: GFEND.10
+      {"5005", "5003", {}, 3},                    // reversed inside one slice
+      {"5100", "4950", {}, 3},                    // reversed across slices: no file opened
   };
   for (const Case& c : cases) {
     write_work_file("lines.tmp", "stale record of an earlier run\n");
     const RunOutput output = run({c.w1, c.w2, "26.00", "plain.mod", "1.0", "7.5", "0", "out.sel"});
-    ASSERT_EQ(output.status, 0) << c.w1 << ' ' << c.w2 << output.err;
+    ASSERT_EQ(output.status, c.status) << c.w1 << ' ' << c.w2 << output.err;
     Records log_gf;
     for (const std::string& r : work_records("lines.tmp")) log_gf.push_back(r.substr(21, 6));
     EXPECT_EQ(log_gf, c.log_gf) << c.w1 << ' ' << c.w2;
@@ -204,6 +208,7 @@ TEST_F(WavepickRun, ModelNamesOutsideTheGridStop) {
 }
 
 TEST_F(WavepickRun, ModelNamesThatRunOrSkipTheModelPrograms) {
+  write_gf("GF0510.10", {gf_record(500.05, -1.0, "26.00", 0, 100)});
   // Bounds of the grid are supported: the stand-ins make the model.
   for (const std::string name : {"t50000g500x+100m1", "t05750g444x-500m0", "t03500g000x-500m0"}) {
     const RunOutput output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
@@ -259,18 +264,22 @@ TEST_F(WavepickRun, SelectionByWidthResults) {
 // "width" failing, and result counts that differ from the lines handed
 // over: suite_failure_test.cpp.
 
-TEST_F(WavepickRun, EmptyLineSetStillRunsWidth) {
+// No candidate line (here no slice of the range exists): "width" has nothing
+// to compute and is not run, the earlier selection stays, and the status
+// tells it from a run whose lines were all too weak.
+TEST_F(WavepickRun, EmptyLineSetLeavesTheResultAndSkipsWidth) {
   write_work_file("plain.mod", small_model(2));
   write_work_file("out.sel", "selection of an earlier run\n");
   const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.5", "7.25", "0", "out.sel"});
-  ASSERT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(work_records("winput.in"),
-            (Records{"VTUR", "    1 1.50", "CURV", "    1    7.25    0.00", "LINE   0", "END",
-                     blank_padded("TEFF   5750.  GRAVITY 4.44000 LTE", 80),
-                     blank_padded("  -4.000    4500.0  1.0000E+02  1.0000E+10", 80), "END", "STOP"}));
+  EXPECT_EQ(output.status, 3) << output.err;
+  EXPECT_FALSE(work_file_exists("winput.in"));
+  EXPECT_FALSE(work_file_exists("ewtemp.csv"));
   EXPECT_EQ(tail(output, 3), (Records{"n_total =   0", "nselect =   0", "ndiscard=   0"}));
   EXPECT_EQ(read_work_file("lines.tmp"), "");
-  EXPECT_EQ(read_work_file("out.sel"), "");
+  EXPECT_EQ(read_work_file("out.sel"), "selection of an earlier run\n");
+  const std::string last_line = "wavepick: no line is selected; out.sel is left as it was\n";
+  ASSERT_GE(output.err.size(), last_line.size()) << output.err;
+  EXPECT_EQ(output.err.substr(output.err.size() - last_line.size()), last_line);
 }
 
 TEST_F(WavepickRun, CapacitiesAndBlankNames) {
@@ -286,7 +295,7 @@ TEST_F(WavepickRun, CapacitiesAndBlankNames) {
   EXPECT_EQ(console[console.size() - 4], " Too many lines --> truncated at 9999th");
   EXPECT_EQ(console[console.size() - 3], "n_total =9999");
   EXPECT_EQ(work_records("winput.in")[4], "LINE9999");
-  write_gf("GF0510.10", {});
+  write_gf("GF0510.10", {gf_record(501.0, -3.0, "26.00", 0, 100)});
 
   // A model of 301 records cannot be handed over whole.
   write_work_file("big.mod", small_model(301));
@@ -337,6 +346,7 @@ TEST_F(WavepickRun, StandinCurveOfGrowth) {
 }
 
 TEST_F(WavepickRun, LongArgumentsAreCut) {
+  write_gf("GF0510.10", {gf_record(501.0, -3.0, "26.00", 0, 100)});
   write_work_file("plain.mod", small_model(2));
   const std::string long_output(70, 'o');
   const RunOutput output =

@@ -487,5 +487,95 @@ TEST_F(WidthGroup, MembersThatOutliveANormalEndAreWaitedFor) {
             (std::vector<std::string>{"n_total =   2", "nselect =   2", "ndiscard=   0"}));
 }
 
+// OUTPUT named in a folder that is swapped for a link into the line list while
+// width runs, so that its path then names a gf slice: the result file was
+// found and its folder held before the run began, so the selection lands in
+// the folder that was checked, and the line list is never written.
+TEST_F(WidthGroup, AFolderOfOutputSwappedWhileWidthRunsCannotRedirectTheResult) {
+  Fifo ready(wrap("ready.fifo"));
+  Fifo release(wrap("release.fifo"));
+  ASSERT_TRUE(ready.ok() && release.ok());
+  wrapped_width(
+      "echo ready > \"$WRAP_DIR/ready.fifo\"\n"
+      "read go < \"$WRAP_DIR/release.fifo\"\n"
+      "exec \"$STANDIN_WIDTH\"\n");
+  write_gf("GF0500.10", {gf_record(499.5, 1.0, "26.00", 0, 100)});
+  const fs::path list = velko_ / "kbgfdos";
+  const std::string slice_before = file_text(list / "GF0500.10");
+  fs::create_directories(work_ / "alice" / "out");
+  Leftovers leftovers;
+  const StartedRun run =
+      start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "alice/out/GF0500.10"});
+  leftovers.pids.insert(run.pid);
+  ASSERT_EQ(ready.read_line(), "ready") << "width never started";
+  fs::rename(work_ / "alice" / "out", work_ / "alice" / "out.old");
+  fs::create_directory_symlink(list, work_ / "alice" / "out");
+  release.write_line("go");
+  const RunOutput output = finish(run);
+  leftovers.pids.erase(run.pid);
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_EQ(file_text(list / "GF0500.10"), slice_before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(list), fs::directory_iterator()), 2)
+      << "a file was made in the line list";
+  EXPECT_EQ(work_records("alice/out.old/GF0500.10").size(), 2u);
+}
+
+// A helper that width starts with setsid leads a session and group of its
+// own, out of reach of the signals to width's group. wavepick adopts it when
+// width ends and ends it too: whether the run ends normally or by a signal,
+// and whether the helper keeps width's descriptors (the directory lock among
+// them: the next run would wait for it) or closes them (it would write into
+// the directory after wavepick had ended).
+TEST_F(WidthGroup, HelpersThatLeaveTheGroupAreEndedToo) {
+  struct Case {
+    bool signalled;      // SIGTERM to wavepick while width runs; else a normal end
+    bool helper_closes;  // the helper closes every descriptor
+  };
+  const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const std::string earlier = "selection of an earlier run\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signalled ? "SIGTERM" : "normal end") +
+                 (c.helper_closes ? ", helper closes its descriptors" : ", helper keeps them"));
+    standin_width();
+    fs::remove(wrap("helper.pid"));
+    fs::remove(work_ / "helper.out");
+    environment_["VELKO_STANDIN_HELPER"] = wrap("helper.pid").string();
+    if (c.helper_closes) {
+      environment_["VELKO_STANDIN_HELPER_CLOSES"] = "1";
+    } else {
+      environment_.erase("VELKO_STANDIN_HELPER_CLOSES");
+    }
+    if (c.signalled) {
+      environment_["VELKO_STANDIN_SLEEP"] = "60";
+    } else {
+      environment_.erase("VELKO_STANDIN_SLEEP");
+    }
+    write_work_file("out.sel", earlier);
+    Leftovers leftovers;
+    const StartedRun run = start_run();
+    leftovers.pids.insert(run.pid);
+    ASSERT_TRUE(eventually([&] { return fs::exists(wrap("helper.pid")); }))
+        << "width started no helper";
+    const pid_t helper = pid_in(wrap("helper.pid"));
+    ASSERT_GT(helper, 0);
+    leftovers.pids.insert(helper);
+    leftovers.groups.insert(helper);
+    if (c.signalled) {
+      ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    }
+    const RunOutput output = finish(run);
+    leftovers.pids.erase(run.pid);
+    EXPECT_EQ(output.status, c.signalled ? 128 + SIGTERM : 0) << output.err;
+    // Reaped by wavepick: had it survived, another process would hold it now.
+    EXPECT_FALSE(process_state(helper).exists) << "the helper outlived wavepick";
+    const int directory = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    EXPECT_EQ(::flock(directory, LOCK_EX | LOCK_NB), 0) << "the directory lock is still held";
+    ::close(directory);
+    EXPECT_EQ(read_work_file("out.sel") == earlier, c.signalled) << read_work_file("out.sel");
+    EXPECT_FALSE(work_file_exists("helper.out"));
+  }
+}
+
 }  // namespace
 }  // namespace wavepick_test

@@ -27,14 +27,14 @@ TEST(WidthRecords, LineCountAndResultRecord) {
   WidthResult result;
   const double values[12] = {26.0, 5001.863, 3.882, -9.99, 8.18, -5.29, -7.27, 0, 1.2, 7.5, 45.25, 0};
   std::copy(std::begin(values), std::end(values), result.values);
-  const std::string fnmodel = "t05750g444x+020m0" + std::string(43, ' ');
-  const std::string record = result_record(result, fnmodel);
+  const std::string model_file = "t05750g444x+020m0" + std::string(43, ' ');
+  const std::string record = result_record(result, model_file);
   EXPECT_EQ(record,
             " 26.00 5001.863 3.882-9.990  8.18 -5.29 -7.27   45.3 (v= 1.20 A=  7.50)         "
             "t05750g444x+020m0   ");
   EXPECT_EQ(record.size(), 100u);
   result.values[3] = -10.0;
-  EXPECT_EQ(result_record(result, fnmodel).substr(21, 6), "-10.00");
+  EXPECT_EQ(result_record(result, model_file).substr(21, 6), "-10.00");
 }
 
 }  // namespace
