@@ -324,12 +324,7 @@ void check_only(const RunParameters& parameters, bool found_before) {
   if (judge_model(parameters, name) == ModelVerdict::Refused) {
     velko::stop_program(velko::kExitRecordFailure);
   }
-  if (explain_range_selecting_nothing(parameters)) {
-    // What the run would say after the reason: it ends without running width.
-    tell(velko::fill_text(texts::kOutputLeft,
-                          {{"output", std::string(velko::trimmed(parameters.output_file))}}));
-    found = true;
-  }
+  found = explain_range_selecting_nothing(parameters) || found;
   velko::stop_program(found ? velko::kExitRecordFailure : velko::kExitNormal);
 }
 

@@ -14,15 +14,9 @@
 #include <unistd.h>
 
 #include "file_lock.h"
+#include "scratch_dir.h"
 
 namespace {
-
-std::string scratch_dir() {
-  char name[] = "/tmp/file_lock_test.XXXXXX";
-  const char* made = ::mkdtemp(name);
-  EXPECT_NE(made, nullptr);
-  return made ? made : "";
-}
 
 // Reads one byte from fd within timeout_ms; 0 when nothing came.
 char read_byte(int fd, int timeout_ms) {
@@ -37,7 +31,8 @@ enum class Target { File, Directory, DirectoryDescriptor };
 class FileLockTwoProcesses : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FileLockTwoProcesses, SecondWaitsSaysSoOnceThenGetsTheLock) {
-  const std::string dir = scratch_dir();
+  const test_support::ScratchDir scratch("file_lock_test");
+  const std::string& dir = scratch.path();
   const std::string path = GetParam() == Target::File ? dir + "/STAR.obs" : dir;
   auto lock_it = [&](const velko::FileLock::WaitNotice& notice) {
     if (GetParam() != Target::DirectoryDescriptor) return velko::FileLock::lock_path(path, true, notice);
@@ -79,7 +74,6 @@ TEST_P(FileLockTwoProcesses, SecondWaitsSaysSoOnceThenGetsTheLock) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(to_parent[0]);
-  std::system(("rm -rf " + dir).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FileLockTwoProcesses,
@@ -92,7 +86,8 @@ TEST(FileLock, AMissingPathWithoutCreateHoldsNothingAndSaysWhy) {
 }
 
 TEST(FileLock, ALockEndsWithItsObjectOrItsMove) {
-  const std::string dir = scratch_dir();
+  const test_support::ScratchDir scratch("file_lock_test");
+  const std::string& dir = scratch.path();
   const std::string path = dir + "/lock";
   {
     velko::FileLock moved;
@@ -111,7 +106,6 @@ TEST(FileLock, ALockEndsWithItsObjectOrItsMove) {
   const int other = ::open(path.c_str(), O_RDONLY);
   EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   ::close(other);
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "file_naming.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ struct ChainCase {
 };
 
 TEST(FileNaming, LinkChainsEndWhereTheLinksLeadOrAreRefused) {
-  char pattern[] = "/tmp/file_naming_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const test_support::ScratchDir scratch("file_naming_test");
+  const std::string& dir = scratch.path();
   const std::string forty_one = "l41";
   std::vector<std::pair<std::string, std::string>> long_chain;
   for (int i = 0; i < 41; ++i) long_chain.push_back({"l" + std::to_string(i), "l" + std::to_string(i + 1)});
@@ -57,7 +57,6 @@ TEST(FileNaming, LinkChainsEndWhereTheLinksLeadOrAreRefused) {
       EXPECT_EQ(velko::resolved_target(dir + "/" + c.name), dir + "/" + c.name);
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(FileNaming, AChainThroughProcIsMarked) {

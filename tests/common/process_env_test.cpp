@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +33,8 @@ TEST(ProcessEnv, EnvironmentValues) {
 
 TEST(ProcessEnv, RunsProgramsWithAnArgumentVectorAndNoShell) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("run_program_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test_support::ScratchDir scratch("run_program");
+  const fs::path dir = scratch.path();
   const std::string out = (dir / "out file").string();
   // A blank and shell characters reach the program as they are.
   RunResult r = run_program("sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "a b", "$(x);"});
@@ -50,7 +52,6 @@ TEST(ProcessEnv, RunsProgramsWithAnArgumentVectorAndNoShell) {
   r = run_program((dir / "no-such-program").string(), {});
   EXPECT_FALSE(r.started);
   EXPECT_NE(r.start_error, 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

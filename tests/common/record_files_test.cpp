@@ -8,6 +8,7 @@
 
 #include "record_reader.h"
 #include "record_writer.h"
+#include "scratch_dir.h"
 
 namespace velko {
 namespace {
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 
 class RecordFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("record_files_" + std::to_string(::getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
   static std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -33,7 +27,8 @@ class RecordFiles : public testing::Test {
   static void put(const std::string& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
   }
-  fs::path dir_;
+  const test_support::ScratchDir scratch_{"record_files"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(RecordFiles, ReplaceAndAppendWriteCompleteFilesWithLineFeeds) {

@@ -14,17 +14,12 @@
 #include <unistd.h>
 
 #include "record_writer.h"
+#include "scratch_dir.h"
 
 namespace {
 
 class WriterSyncTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sync-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void put(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
@@ -43,7 +38,8 @@ class WriterSyncTest : public ::testing::Test {
     }
     return n;
   }
-  std::filesystem::path dir_;
+  const test_support::ScratchDir scratch_{"sync"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(WriterSyncTest, SyncedFilesReplaceTheOldOnesOnlyAtClose) {

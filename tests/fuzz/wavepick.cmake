@@ -6,5 +6,4 @@ foreach(name gf_records gf_scan lines_tmp model_file ewtemp arguments)
   velko_use_program_headers(fuzz_${name} wavepick)
 endforeach()
 # The fast pass is compared with the exact decode by the unit tests' helper.
-target_sources(fuzz_gf_scan PRIVATE ${PROJECT_SOURCE_DIR}/tests/wavepick/gf_scan_ways.cpp)
-target_include_directories(fuzz_gf_scan PRIVATE ${PROJECT_SOURCE_DIR}/tests/wavepick)
+target_link_libraries(fuzz_gf_scan PRIVATE wavepick_gf_scan_ways)

@@ -9,8 +9,13 @@
 
 namespace test_support {
 
-ScratchDir::ScratchDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+ScratchDir::ScratchDir(const std::string& prefix, ScratchPlace place) {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ignored;
+  if (place == ScratchPlace::Memory && std::filesystem::is_directory("/dev/shm", ignored)) {
+    base = "/dev/shm";
+  }
+  std::string pattern = (base / (prefix + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a scratch directory " + pattern + ": mkdtemp failed");
   }

@@ -5,13 +5,19 @@
 
 namespace test_support {
 
-// Made under the system's temporary directory with a name that starts with
-// the prefix, and open to every user, so that a test may run a program as
-// another user in it. The removal first gives back the permissions a test took
-// away from the directories in it.
+// Where a scratch directory is made: the system's temporary directory, or
+// memory (/dev/shm, where the machine has it) for a test that writes
+// thousands of files.
+enum class ScratchPlace { Temporary, Memory };
+
+// Made under its place with a name that starts with the prefix, and open to
+// every user, so that a test may run a program as another user in it. The
+// removal first gives back the permissions a test took away from the
+// directories in it.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& prefix = "velko-test");
+  explicit ScratchDir(const std::string& prefix = "velko-test",
+                      ScratchPlace place = ScratchPlace::Temporary);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -29,6 +29,7 @@
 #include "gf_scan_ways.h"
 #include "line_set.h"
 #include "record_reader.h"
+#include "scratch_dir.h"
 
 namespace wavepick {
 namespace {
@@ -41,16 +42,9 @@ using scan_ways::WayResult;
 
 namespace fs = std::filesystem;
 
+// Memory-backed where the machine has it: the tests write thousands of files.
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    // Memory-backed when the machine has it: the tests write thousands of files.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "gf_scan_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() { fs::remove_all(path_); }
   // A new file each time: rewriting one file in place makes some file
   // systems write it out at once, which a test of thousands of files feels.
   std::string file(const std::string& name, const std::string& content) {
@@ -61,7 +55,8 @@ class ScratchDirectory {
   const fs::path& path() const { return path_; }
 
  private:
-  fs::path path_;
+  test_support::ScratchDir scratch_{"gf_scan_test", test_support::ScratchPlace::Memory};
+  fs::path path_ = scratch_.path();
   long files_ = 0;
 };
 
