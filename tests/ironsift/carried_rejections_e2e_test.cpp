@@ -21,6 +21,8 @@ using ironsift_test::ProgramRun;
 using ironsift_test::ScratchDir;
 
 const std::string kIronsift = IRONSIFT_PATH;
+// The graphics library's own leaks, for a sanitizer build (the picture device).
+const std::string kLeakSuppressions = "suppressions=" GRAPHICS_LEAKS_SUPP ":print_suppressions=0";
 
 std::string abd(int line, const char* species, double width, double a1, double a2) {
   char text[100];
@@ -57,7 +59,9 @@ class CarriedRejections : public testing::Test {
   }
   ProgramRun run(std::vector<std::string> args, const std::string& keys) {
     return ironsift_test::run_program_in(kIronsift, dir_.path(), args, keys,
-                                         {{"PGPLOT_DEV", "p.png/png"}, {"DISPLAY", std::nullopt}});
+                                         {{"PGPLOT_DEV", "p.png/png"},
+                                          {"DISPLAY", std::nullopt},
+                                          {"LSAN_OPTIONS", kLeakSuppressions}});
   }
   std::string file(const std::string& name) { return dir_.file(name); }
   ScratchDir dir_;

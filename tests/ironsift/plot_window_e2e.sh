@@ -114,11 +114,11 @@ click() {  # screen x, y, button
 }
 
 # Starts ironsift with the keys on standard input and finds its window.
-start_program() {  # mode, keys
+start_program() {  # mode, keys, further arguments
   printf '%s' "$2" >"$work/keys"
   if [[ $1 == c ]]; then tolerance_x=$(awk 'BEGIN { printf "%.6f", 2.0 * 5.0 / 150.0 }'); else tolerance_x=2.0; fi
   (cd "$work" && IRONSIFT_CURSOR_TRACE=1 LSAN_OPTIONS="${suppressions:+suppressions=$suppressions}" \
-    exec timeout 60 "$ironsift" "$star" "$1" <"$work/keys" >"$work/out" 2>"$work/err") &
+    exec timeout 60 "$ironsift" "$star" "$1" "${@:3}" <"$work/keys" >"$work/out" 2>"$work/err") &
   program_pid=$!
   window=
   for _ in $(seq 300); do
@@ -206,17 +206,22 @@ grep -q '^  12  -80\.0  26\.00  4531\.620' "$work/XSTAR.del" || fail "run 1 .del
   fail "run 1 .obs: $(cat "$work/XSTAR.obs")"
 echo "run 1: line 12 rejected with the left button"
 
-# ---- run 2: reject 14, leave, "r"; in the same window take 14 back with the
-# middle button and reject 11; leave, "g" ---------------------------------
+# ---- run 2: line 12, which run 1's .obs left out, starts rejected; reject 14,
+# leave, "r"; in the same window take 14 and 12 back with the middle button and
+# reject 11; leave, "g" ------------------------------------------------------
 start_program w rg
 calibrate
 click_point 110.0 7.60 1 65
 click_outside 1
 click_point 110.0 7.60 2 68   # the second call: same window, flags as left
+click_point 80.0 7.20 2 68    # the line carried over rejected, taken back
 click_point 40.0 7.50 1 65
 click_outside 1
 wait_for_end
 [[ $status == 0 ]] || fail "run 2 ended with status $status: $(cat "$work/err")"
+grep -qx '1 line not in XSTAR.obs starts rejected: 12' "$work/err" ||
+  fail "run 2: line 12 did not start rejected: $(cat "$work/err")"
+grep -q '^restored: line 12, ' "$work/err" || fail "run 2: line 12 not taken back: $(cat "$work/err")"
 [[ $(grep -c '^ OK, then try again in the graphics window\.\.\.$' "$work/out") == 1 ]] ||
   fail "run 2: no redo: $(cat "$work/out")"
 [[ $(grep -E '^  1[14] +-' "$work/out" | cut -c1-4 | tr -d ' ' | tr '\n' ' ') == "14 11 " ]] ||
@@ -225,7 +230,7 @@ wait_for_end
   fail "run 2 .del (appended): $(cat "$work/XSTAR.del")"
 [[ $(cut -c1-4 "$work/XSTAR.obs" | tr -d ' ' | tr '\n' ' ') == "12 14 15 " ]] ||
   fail "run 2 .obs: $(cat "$work/XSTAR.obs")"
-echo "run 2: line 14 rejected, then taken back after redo with the middle button; line 11 rejected"
+echo "run 2: line 12 started rejected and was taken back; line 14 rejected, then taken back after redo; line 11 rejected"
 
 # ---- run 3 (mode c): the middle button outside the frame ends the program --
 cp "$work/XSTAR.obs" "$work/obs.before"
@@ -265,7 +270,7 @@ differing() {  # a, b: the number of pixels that differ
   "$capture" diff "$shots/$1.png" "$shots/$2.png" "$shots/diff_$1_$2.png" ||
     fail "cannot compare $1 and $2"
 }
-start_program w x
+start_program w x --all-lines  # every line in use, as in the calibrated picture
 shot 1 before
 calibrate
 shot 3 calibrated
