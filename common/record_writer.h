@@ -10,7 +10,7 @@
 // refused and nothing is written to either.
 //
 // How the new content takes the old file's place is chosen in one place
-// (choose_placement in the source):
+// (choose_placement in the source; the ways themselves are in placement.h):
 //   - rename:   no old file; the complete temporary file gets the name.
 //   - exchange: the complete temporary file and the old file swap names; the
 //               new one keeps the old one's mode, owner, group and extended
@@ -26,6 +26,10 @@
 //               end when appending. A name for one of the process's own
 //               descriptors (/dev/stdout, /dev/fd/N) is written through that
 //               descriptor, after what was written to it before.
+// The parts: output_target.h (the file found and held), new_content.h (the
+// temporary file or memory), placement.h (the ways and their undo),
+// temporary_names.h (temporary files left by ended runs, removed before a
+// new one is made beside them).
 // Until the new content is complete the old file is untouched, and if the
 // program ends first (a report, a stop, a signal) the temporary file is
 // removed.
@@ -44,22 +48,12 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
-
 #include "layout.h"
+#include "new_content.h"
+#include "output_target.h"
 #include "values.h"
 
 namespace velko {
-
-namespace writer_detail {
-// Which file: device and inode.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-struct Step;  // one file put in place, and how to take it back
-}  // namespace writer_detail
 
 class RecordWriter {
  public:
@@ -126,58 +120,25 @@ class RecordWriter {
   //   Returns: the name as given (without trailing blanks); the file written
   //            (the name with every link followed); the records written.
   //   Ends the program: never.
-  const std::string& name() const { return name_; }
-  const std::string& target() const { return target_; }
+  const std::string& name() const { return target_.name; }
+  const std::string& target() const { return target_.path; }
   long records_written() const { return records_; }
 
  private:
   // How the new content takes the old file's place (see the head of this file).
   enum class Placement { Rename, Exchange, Copy, Device };
 
-  using FileId = writer_detail::FileId;
-  using Step = writer_detail::Step;
-  struct Found;  // what the check found at the name
-
-  bool open_own_stream();
-  Found check_target();
-  void open_device(const Found& found);
-  Placement choose_placement(const Found& found) const;
-  void prepare_new_content(const Found& found);
-  int make_temporary();
-  void keep_attributes_of(const Found& found);
-  void copy_old_records();
-  bool still_the_checked_file() const;
-  int put_by_rename(Step& step) const;
-  int put_by_exchange(Step& step) const;
-  int put_without_exchange(Step& step) const;
-  int put_by_copy() const;
-  void finish() noexcept;
-  void flush_buffer();
-  [[noreturn]] void fail_changed();
+  Placement choose_placement() const;
+  void prepare_new_content();
   [[noreturn]] void fail_write(int err);
-  // Ends with the write-failure report when the disk has no room for size
-  // bytes in the old file (see record_writer.cpp).
-  void reserve_room_in_old_file(off_t size);
-  void drop_temporary() noexcept;
 
   friend void commit_together(std::span<RecordWriter* const> writers);
 
-  std::string name_;
-  std::string target_;
   int unit_;
   Mode mode_;
+  OutputTarget target_;  // declared before content_: the temporary file's folder outlives it
+  NewContent content_;
   Placement placement_ = Placement::Exchange;
-  bool to_own_stream_ = false;  // writes through a descriptor of the process's own
-  int dir_fd_ = -1;             // the target's folder, held from the check (O_PATH)
-  std::string base_;            // the target's name in that folder
-  int old_fd_ = -1;             // the old file, opened at the check
-  FileId old_id_;
-  std::string temp_base_;       // the temporary file's name in dir_fd_; empty: none
-  std::string temp_path_;       // its path, for the cleanup when the program ends
-  FileId temp_id_;
-  int fd_ = -1;                 // where records go: the temporary file or the device
-  bool in_memory_ = false;      // no temporary file: the records wait in buffer_
-  std::string buffer_;
   long records_ = 0;
   bool synced_ = false;
   bool closed_ = false;

@@ -29,6 +29,12 @@ class UniqueFd {
   // Ends the program: never.
   int get() const { return fd_; }
 
+  // release
+  // Returns: the descriptor, which the caller now owns and must close (so
+  //   that a failed close can be told); -1 when none is held.
+  // Ends the program: never.
+  int release() { return std::exchange(fd_, -1); }
+
   // reset
   //   Closes the descriptor held, if any.
   // Returns: nothing.

@@ -6,21 +6,25 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "abundance_records.h"
 #include "console.h"
 #include "file_lock.h"
 #include "file_naming.h"
+#include "held_folders.h"
 #include "lablen.h"
 #include "process_env.h"
 #include "program_end.h"
 #include "layout.h"
 #include "record_writer.h"
 #include "texts.h"
+#include "unique_fd.h"
 #include "values.h"
 #include "warnings.h"
 
@@ -130,30 +134,56 @@ void lock_not_taken(const std::string& dir, int err) {
 // same files at the same time take turns: the second reads the deletion log
 // only after the first has put its own in place, and both runs' rejected lines
 // end in it. The lock is on the directories that hold the files (followed
-// through links, so that a log shared by links is locked where it lies):
-// unlike the files, which are replaced, a directory stays the same while
-// other runs wait for it. Locks are taken in one order, so that two runs
-// never wait for each other. A folder that does not exist has nothing to
-// lock; the writers report it.
+// through links, so that a log shared by links is locked where it lies; the
+// folders held since the start check where there are such, so that the lock
+// is on the folder the update writes into): unlike the files, which are
+// replaced, a directory stays the same while other runs wait for it. Locks
+// are taken in one order, so that two runs never wait for each other. A
+// folder that does not exist has nothing to lock; the writers report it.
 class UpdateLocks {
  public:
   explicit UpdateLocks(std::initializer_list<std::string> file_names) {
-    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> directories;
+    struct Folder {
+      std::pair<dev_t, ino_t> id;
+      std::string dir;
+      int held = -1;  // the folder held since the start check, or -1
+      bool operator<(const Folder& other) const { return std::tie(id, dir) < std::tie(other.id, other.dir); }
+    };
+    std::vector<Folder> directories;
     for (const std::string& name : file_names) {
-      const std::string dir = velko::directory_of(velko::resolved_target(name));
       struct stat info {};
+      if (const velko::HeldFolder* held = velko::held_folder_of(name)) {
+        const std::string dir = velko::directory_of(held->path);
+        if (::fstat(held->folder.get(), &info) == 0) directories.push_back({{info.st_dev, info.st_ino}, dir, held->folder.get()});
+        else lock_not_taken(dir, errno);
+        continue;
+      }
+      const std::string dir = velko::directory_of(velko::resolved_target(name));
       if (::stat(dir.c_str(), &info) == 0) directories.push_back({{info.st_dev, info.st_ino}, dir});
       else if (errno != ENOENT && errno != ENOTDIR) lock_not_taken(dir, errno);
     }
     std::sort(directories.begin(), directories.end());
     directories.erase(std::unique(directories.begin(), directories.end(),
-                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                  [](const Folder& a, const Folder& b) { return a.id == b.id; }),
                       directories.end());
-    for (const auto& [id, dir] : directories) {
-      velko::FileLock lock = velko::FileLock::lock_path(dir, false, [](const std::string& path) {
-        note(std::string(texts::kUpdateWaitingStart) + folder_name(path));
-      });
-      if (!lock.held()) lock_not_taken(dir, lock.error());
+    const auto on_wait = [](const std::string& path) {
+      note(std::string(texts::kUpdateWaitingStart) + folder_name(path));
+    };
+    for (const Folder& folder : directories) {
+      velko::FileLock lock;
+      if (folder.held < 0) {
+        lock = velko::FileLock::lock_path(folder.dir, false, on_wait);
+      } else {
+        // Opened for reading as the path would be (a folder the user may not
+        // read cannot be locked either way).
+        const velko::UniqueFd readable(::openat(folder.held, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+        if (readable.get() < 0) {
+          lock_not_taken(folder.dir, errno);  // returns when the user accepts the risk
+          continue;
+        }
+        lock = velko::FileLock::lock_descriptor(readable.get(), folder.dir, on_wait);
+      }
+      if (!lock.held()) lock_not_taken(folder.dir, lock.error());
       locks_.push_back(std::move(lock));
     }
   }
@@ -218,7 +248,7 @@ void set_update_companion(velko::RecordWriter* writer,
 
 void check_update_files(const IronsiftState& state) {
   const std::string list = state.run_mode == 'i' ? threshold_list_name(state) : state.star.trimmed();
-  velko::refuse_broken_link_chains(
+  velko::hold_output_folders(
       {{list + std::string(texts::kObservedExtension), texts::kUnitObserved},
        {state.star.trimmed() + std::string(texts::kDeletedExtension), texts::kUnitDeleted}});
 }

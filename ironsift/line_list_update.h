@@ -50,7 +50,8 @@ void set_update_companion(velko::RecordWriter* writer,
 // Refuses, before anything is asked, a ".obs" or ".del" name that leads round
 // a loop of links or through a link that cannot be read (the record layer's
 // report, status 2), so that no answer is lost to files that could never be
-// written.
+// written; the folders the names lead to are held from here on, so that the
+// update writes where the names led now (held_folders.h).
 void check_update_files(const IronsiftState& state);
 
 // The update question of the threshold path; returns only on "r".

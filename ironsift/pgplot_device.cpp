@@ -13,6 +13,8 @@ extern "C" {
 #include <string>
 #include <thread>
 
+#include "picture_device.h"
+
 namespace ironsift {
 
 namespace {
@@ -63,9 +65,15 @@ bool PgplotDevice::open(std::string_view device_name) {
   const std::string name(device_name);
   // A window is opened through giza itself, which takes the window's title
   // (cpgbeg would name every window "giza").
-  const int id = window && !window_title_.empty()
-                     ? giza_open_device(name.c_str(), window_title_.c_str())
-                     : cpgbeg(0, name.c_str(), 1, 1);
+  int id = 0;
+  {
+    // A window that does not open is told of in ironsift's words, not by
+    // the library's raw error line.
+    LibraryLinesHeld library_lines;
+    id = window && !window_title_.empty() ? giza_open_device(name.c_str(), window_title_.c_str())
+                                          : cpgbeg(0, name.c_str(), 1, 1);
+    if (id <= 0 && window) library_lines.drop();
+  }
   // A positive device number means the device is open; a device that failed
   // to open has nothing to close.
   if (id <= 0) return false;

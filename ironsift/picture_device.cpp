@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <cpgplot.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 // giza's header declares its functions without C linkage for C++.
 extern "C" {
 #include <giza.h>
@@ -16,10 +17,15 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
+#include "file_naming.h"
+#include "library_output.h"
 #include "lablen.h"
 #include "pgplot_device.h"
 #include "process_env.h"
+#include "program_end.h"
+#include "temporary_names.h"
 #include "texts.h"
+#include "unique_fd.h"
 
 namespace ironsift {
 
@@ -29,6 +35,8 @@ constexpr std::string_view kWindowDevice = "/xw";
 constexpr const char* kDeviceVariable = "PGPLOT_DEV";
 // Long enough for a picture file's path; a cut name would write elsewhere.
 constexpr std::size_t kDeviceNameLength = 1024;
+// The picture's name in the private folder the library draws into.
+constexpr std::string_view kLibraryFileInPrivateFolder = "picture";
 // The name the library gives a picture file when the device names none.
 constexpr std::string_view kLibraryDefaultFile = "giza";
 
@@ -88,23 +96,61 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
-// True when an X display can be opened (DISPLAY as set).
+// True when an X display can be opened (DISPLAY as set). The connection is
+// kept for the whole run: an X server started to serve one client (Xvfb with
+// -terminate or -reset) would otherwise end or reset as this test connection
+// closes, before the window's own connection is made.
 bool display_opens() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  XCloseDisplay(display);
-  return true;
+  static Display* held_display = nullptr;
+  if (held_display == nullptr) held_display = XOpenDisplay(nullptr);
+  return held_display != nullptr;
 }
 
-// Empty when the file can be written; else the reason. A file that did not
-// exist is created to find out, and removed again.
+// Empty when the picture file can be written; else the reason. Nothing is
+// created or opened for writing with truncation, and no link is followed
+// beyond the file's own chain, as for every output: the folder the chain ends
+// in must let the file there be written, or a file be made when there is
+// none. A FIFO, device or directory there is refused before anything is drawn
+// (opening a FIFO to find out would wait for a reader).
 std::string unwritable_reason(const std::string& file) {
-  const bool existed = ::access(file.c_str(), F_OK) == 0;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  if (!existed) ::unlink(file.c_str());
+  const velko::LinkChain chain = velko::follow_link_chain(file);
+  if (chain.error != 0) return std::strerror(chain.error);
+  const std::string base = velko::base_name_of(chain.end);
+  if (base.empty() || base == "." || base == "..") return std::string(velko::kind_of_non_regular(S_IFDIR));
+  const velko::UniqueFd folder(
+      ::open(velko::directory_of(chain.end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return std::strerror(errno);
+  struct stat entry {};
+  if (::fstatat(folder.get(), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return std::strerror(errno);
+    // No file yet: the folder must let one be made. A file of our own name
+    // is made to find out (the permission bits do not tell root), never the
+    // picture's name itself, and removed at once.
+    const velko::EndingSignalsHeld held;  // made and removed in one step
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string probe = velko::temporary_name_for(base);
+      const int fd = ::openat(folder.get(), probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return std::strerror(errno);
+      ::close(fd);
+      ::unlinkat(folder.get(), probe.c_str(), 0);
+      return {};
+    }
+    return std::strerror(EEXIST);
+  }
+  if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode))
+    return std::string(velko::kind_of_non_regular(entry.st_mode));
+  // A link here was put in place of the file while it was looked at.
+  const velko::UniqueFd existing(::openat(folder.get(), base.c_str(),
+                                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (existing.get() < 0) return std::strerror(errno);
   return {};
+}
+
+// The picture file, held from the check to the end of the run.
+velko::LibraryOutput& held_picture() {
+  static velko::LibraryOutput picture;
+  return picture;
 }
 
 }  // namespace
@@ -181,7 +227,11 @@ std::string device_refusal(std::string_view device_name) {
   }
   const std::string file = picture_file_name(device_name);
   if (!file.empty()) {
-    const std::string reason = unwritable_reason(file);
+    std::string reason = unwritable_reason(file);
+    if (reason.empty()) {
+      const std::string inner = std::string(kLibraryFileInPrivateFolder) + std::string(file_extension(type));
+      if (const int err = held_picture().hold(file, inner)) reason = std::strerror(err);
+    }
     if (!reason.empty()) {
       return std::string(texts::kPictureNotWritableStart) + file +
              std::string(texts::kPictureNotWritableMiddle) + reason +
@@ -198,11 +248,56 @@ std::string device_failure_message(std::string_view device_name, bool display_se
   if (is_window_device(device_name) && !display_set) {
     message += texts::kDeviceNoDisplay;
     message += texts::kDeviceNotOpenedEnd;
+  } else if (is_window_device(device_name)) {
+    // The display was reachable when the device was checked: its server has
+    // refused the window's own connection, or has gone since.
+    const char* display = std::getenv("DISPLAY");
+    message += texts::kDisplayNotOpenedMiddle;
+    message += display != nullptr ? display : "";
+    message += texts::kDisplayGoneEnd;
   } else {
     message += texts::kDeviceNotOpenedQuoteEnd;
     message += texts::kDeviceNotOpenedOtherEnd;
   }
   return message;
+}
+
+LibraryLinesHeld::LibraryLinesHeld() {
+  std::fflush(stderr);
+  held_ = std::tmpfile();
+  if (held_ == nullptr) return;
+  saved_stderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_stderr_ < 0 || ::dup2(::fileno(held_), STDERR_FILENO) < 0) {
+    if (saved_stderr_ >= 0) ::close(saved_stderr_);
+    saved_stderr_ = -1;
+  }
+}
+
+LibraryLinesHeld::~LibraryLinesHeld() {
+  if (saved_stderr_ >= 0) {
+    std::fflush(stderr);
+    ::dup2(saved_stderr_, STDERR_FILENO);
+    ::close(saved_stderr_);
+    if (pass_on_) {
+      std::rewind(held_);
+      char chunk[4096];
+      std::size_t got = 0;
+      while ((got = std::fread(chunk, 1, sizeof chunk, held_)) > 0) std::fwrite(chunk, 1, got, stderr);
+      std::fflush(stderr);
+    }
+  }
+  if (held_ != nullptr) std::fclose(held_);
+}
+
+std::string library_device_name(std::string_view device_name) {
+  if (!held_picture().held()) return std::string(device_name);
+  return held_picture().library_path() + device_type(device_name);
+}
+
+bool put_picture_in_place(const std::string& file) {
+  if (held_picture().held()) return held_picture().put_in_place() == 0;
+  struct stat written {};
+  return ::stat(file.c_str(), &written) == 0 && written.st_size > 0;
 }
 
 }  // namespace ironsift

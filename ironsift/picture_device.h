@@ -4,6 +4,7 @@
 // display cannot be opened, or when its picture file cannot be written.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,48 @@ std::string picture_file_name(std::string_view device_name);
 // The message when the device cannot be used; empty when it can. Checks, in
 // this order: a window without DISPLAY, a device type the library does not
 // offer, a window whose display cannot be opened, a picture file that cannot
-// be written (it is created and, if it did not exist, removed again).
+// be written: its chain of links broken, its folder missing or closed to the
+// user, the file read-only, or a FIFO, device or directory. Nothing is created
+// to find out, and a FIFO is not opened. A picture file that passes is held
+// for the run (library_device_name, put_picture_in_place).
 std::string device_refusal(std::string_view device_name);
 
+// The device name the library opens: for a picture file held by
+// device_refusal, a file of the same type in a private folder of the
+// process's own (the library writes by name; no one else can put a link
+// there); otherwise the name itself.
+std::string library_device_name(std::string_view device_name);
+
+// After the library closed the device: puts the picture it drew in place of
+// the picture file, through the folder held since the check, as the record
+// writer puts its files (a link, FIFO or device put at the name meanwhile is
+// not written to). Returns true when the picture file holds the plot. For a
+// picture not held, true when the file named has content.
+bool put_picture_in_place(const std::string& file);
+
 // The message when the device did not open although it passed the checks:
-// "ironsift: cannot open the graphics device "<device>"..." with what to do.
+// "ironsift: cannot open the graphics device "<device>"..." with what to do;
+// for a window whose DISPLAY is set, that the X server of that display
+// refused the connection or is gone.
 std::string device_failure_message(std::string_view device_name, bool display_set);
+
+// The graphics library's own lines on standard error, held back while a
+// device opens: a window that does not open is then told of in ironsift's
+// words only (device_failure_message), not by the library's raw error line.
+// Unless drop() was called, the lines held are passed on to standard error,
+// unchanged, when the object goes.
+class LibraryLinesHeld {
+ public:
+  LibraryLinesHeld();
+  ~LibraryLinesHeld();
+  LibraryLinesHeld(const LibraryLinesHeld&) = delete;
+  LibraryLinesHeld& operator=(const LibraryLinesHeld&) = delete;
+  void drop() { pass_on_ = false; }
+
+ private:
+  int saved_stderr_ = -1;      // standard error as it was; -1: nothing held
+  std::FILE* held_ = nullptr;  // where the library's lines go meanwhile
+  bool pass_on_ = true;
+};
 
 }  // namespace ironsift

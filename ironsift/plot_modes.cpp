@@ -7,8 +7,6 @@
 #include <string>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "abundance_plot.h"
 #include "abundance_records.h"
 #include "carried_rejections.h"
@@ -47,10 +45,10 @@ std::string wavelength_text(std::int32_t line_number, const IronsiftState& state
 }
 
 // The picture of the plot mode: its device, closed when the plot mode ends,
-// and the file a picture-file device writes then, which one line on standard
-// error names. However the plot mode ends (a stop calls exit and unwinds no
-// scope, so a process-end hook stands in for the scope's end), it is finished
-// once.
+// and the file a picture-file device writes then (put in place through the
+// folder held since the check), which one line on standard error names.
+// However the plot mode ends (a stop calls exit and unwinds no scope, so a
+// process-end hook stands in for the scope's end), it is finished once.
 class PictureSession {
  public:
   PictureSession(PgplotDevice& device, std::string picture_file) {
@@ -75,8 +73,7 @@ class PictureSession {
     const bool was_open = device->is_open();
     device->close();
     if (!was_open || picture_file_.empty() || device->has_cursor()) return;
-    struct stat written {};
-    const bool there = ::stat(picture_file_.c_str(), &written) == 0 && written.st_size > 0;
+    const bool there = put_picture_in_place(picture_file_);
     note(std::string(there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo) + picture_file_);
   }
 
@@ -150,7 +147,7 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
       velko::stop_program(velko::kExitNormal);
     case PlotExit::DeviceNotOpened:
       // Going on would ask the update question about lines nobody reviewed.
-      note(device_failure_message(plot.device_name(), display_is_set()));
+      note(device_failure_message(plot_device_name(), display_is_set()));
       velko::stop_program(velko::kExitStopFailure);
   }
 }
@@ -215,7 +212,8 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
   const bool trace_cursor =
       !velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty();
   PlotDevice& device = trace_cursor ? static_cast<PlotDevice&>(traced_device) : window_device;
-  AbundancePlot plot(kind, device_name);
+  // A picture file is drawn where the library cannot be led elsewhere.
+  AbundancePlot plot(kind, library_device_name(device_name));
   plot.set_reports(PlotReports{
       [&window_device] {
         if (window_device.has_cursor()) note(texts::kButtonsHelp);

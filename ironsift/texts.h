@@ -260,6 +260,12 @@ inline constexpr std::string_view kDisplayNotOpenedEnd =
     "\" could not be opened (no X server reachable there). Run ironsift where that display "
     "can be reached, or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. "
     "Nothing was written.";
+// "<kDeviceNotOpenedStart><device><kDisplayNotOpenedMiddle><DISPLAY><end>"
+// when a window does not open on a display that the check could reach.
+inline constexpr std::string_view kDisplayGoneEnd =
+    "\" refused the connection, or its X server is gone. Run ironsift where that display can "
+    "be reached, or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing "
+    "was written.";
 // "<start><file><middle><reason><end>".
 inline constexpr std::string_view kPictureNotWritableStart =
     "ironsift: cannot write the picture file \"";

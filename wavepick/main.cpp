@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "file_naming.h"
+#include "held_folders.h"
 #include "lablen.h"
 #include "line_set.h"
 #include "model_set.h"
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
   const wavepick::RunParameters parameters = wavepick::decode_run_parameters();
   if (check_only) wavepick::check_only(parameters, extra_arguments);
   wavepick::echo_run_parameters(parameters);
-  // Before width runs: every output name leads to a file that can be written.
-  velko::refuse_broken_link_chains(
+  // Before width runs: every output name leads to a file that can be written,
+  // and its folder is held from here on.
+  velko::hold_output_folders(
       {{parameters.output_file, wavepick::texts::kUnitResultFile},
        {wavepick::texts::kLinesFile, wavepick::texts::kUnitLinesFile},
        {wavepick::texts::kWidthInputFile, wavepick::texts::kUnitWidthInput},

@@ -2,8 +2,9 @@
 // works in it: the file written is the one checked (a name swapped for a link
 // meanwhile is refused, nothing written through it), a lock that cannot be
 // taken stops the update unless the user accepts the risk, a loop of links is
-// refused before any question or run of "width", and a file reached through a
-// link in a folder where no file can be made is written in place.
+// refused before any question or run of "width", a folder on the way swapped
+// during the run does not lead the output elsewhere, and a file reached
+// through a link in a folder where no file can be made is written in place.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +131,62 @@ TEST(CheckedTargets, ANameSwappedForALinkAfterTheCheckIsRefused) {
     EXPECT_GT(log.size(), 4096u);
     for (const std::string& name : list_dir(dir.path()))
       EXPECT_FALSE(mentions(name, ".obs.")) << "left " << name;
+  }
+}
+
+// ---- a folder on the way swapped while the run works ----------------------
+
+// wavepick with OUTPUT in a folder of another user's folder: while "width"
+// runs, that user moves the folder away and puts a link to a third folder in
+// its place. The moment is held without a timer: the stand-in for "width"
+// makes the swap itself before it hands over its result. The result goes to
+// the folder OUTPUT led to at the start; the third folder is not touched.
+struct MiddleSwapCase {
+  const char* what;
+  bool old_result;  // ALICE/out/fe1.sel holds a result before the run
+  bool linked;      // OUTPUT is a link in the working directory to ALICE/out/fe1.sel
+};
+
+TEST(CheckedTargets, AMiddleFolderSwappedWhileWidthRunsChangesNothing) {
+  const MiddleSwapCase cases[] = {
+      {"a new result", false, false},
+      {"a result replaced", true, false},
+      {"a result reached through a link", true, true},
+  };
+  for (const MiddleSwapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Scratch victim;
+    fs::create_directories(dir / "velko/kbgfdos");
+    write_file(dir / "velko/kbgfdos/GF0500.10", gf_text(5));
+    write_file(dir / "model.dat", model_text());
+    write_file(dir / "ready.csv", results_text(5));
+    fs::create_directories(dir / "ALICE/out");
+    if (c.old_result) write_file(dir / "ALICE/out/fe1.sel", "old result\n");
+    write_file(victim / "fe1.sel", kVictim);
+    fs::create_directories(dir / "bin");
+    write_file(dir / "bin/width", "#!/bin/sh\nmv ALICE/out ALICE/out.old && ln -s " + victim.path() +
+                                      " ALICE/out && exec mv ready.csv ewtemp.csv\n");
+    ::chmod((dir / "bin/width").c_str(), 0755);
+    std::string output = "ALICE/out/fe1.sel";
+    if (c.linked) {
+      fs::create_symlink(output, dir / "fe1.sel");
+      output = "fe1.sel";
+    }
+    RunSetup run;
+    run.program = wavepick_path();
+    run.args = {"4900", "5000", "26.00", "model.dat", "1.5", "7.5", "10.0", output};
+    run.dir = dir.path();
+    run.env = {{"VELKO", dir / "velko"}, {"PATH", dir / "bin" + ":/usr/bin:/bin"}};
+    const RunOutcome outcome = run_program(run);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    ASSERT_TRUE(fs::is_symlink(dir / "ALICE/out")) << "width did not swap the folder";
+    EXPECT_EQ(read_file(victim / "fe1.sel"), kVictim);
+    EXPECT_EQ(list_dir(victim.path()), std::vector<std::string>{"fe1.sel"});
+    const std::optional<std::string> result = read_file(dir / "ALICE/out.old/fe1.sel");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(*result, "old result\n");
+    EXPECT_FALSE(result->empty());
   }
 }
 

@@ -136,10 +136,10 @@ TEST(FileAccess, WavepickReportsEachUnusableFileOrDirectory) {
       {"gf file cannot be read",
        [](const Scratch& dir) { ::chmod((dir / "velko/kbgfdos/GF0500.10").c_str(), 0); },
        "velko", "picked.out", true, "permission to access file denied", "GF0500.10"},
+      // The result file is the first output made (right after the checks).
       {"read-only working directory",
        [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); }, "velko", "picked.out",
-       true, "permission to access file denied", "picked.out"},  // the result file's writer
-                                                                  // is made first
+       true, "permission to access file denied", "picked.out"},
   };
   std::string reason;
   const bool can_deny = can_deny_access(reason);

@@ -422,7 +422,8 @@ TEST(FileTargets, TheDirectoryIsSyncedAfterTheFilesArePutInPlace) {
   const std::string trace = *read_file(dir / "trace");
   const std::size_t last_rename = std::max(trace.rfind("\"HD.obs\", RENAME_"), trace.rfind("\"HD.del\", RENAME_"));
   ASSERT_NE(last_rename, std::string::npos) << trace;
-  const std::size_t open_dir = trace.find("openat(AT_FDCWD, \".\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", last_rename);
+  // The folder is opened through the descriptor held since the check.
+  const std::size_t open_dir = trace.find(", \".\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", last_rename);
   ASSERT_NE(open_dir, std::string::npos) << trace.substr(last_rename);
   const std::size_t fd_at = trace.find(" = ", open_dir) + 3;
   const std::string fd = trace.substr(fd_at, trace.find('\n', fd_at) - fd_at);

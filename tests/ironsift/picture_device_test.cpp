@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+// giza's header declares its functions without C linkage for C++.
+extern "C" {
+#include <giza.h>
+}
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,3 +55,31 @@ TEST(PictureDevice, TheLibraryListsTheDevicesThatWork) {
 }
 
 }  // namespace
+
+// The library's raw line when a window cannot reach its X server is held back
+// and dropped; lines of an open that went well are passed on unchanged.
+TEST(PictureDevice, TheLibrarysRawLineOfAFailedWindowDoesNotReachStandardError) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display != nullptr ? display : "";
+  // A display number no server listens on.
+  ::setenv("DISPLAY", ":97", 1);
+  testing::internal::CaptureStderr();
+  {
+    ironsift::LibraryLinesHeld held;
+    const int id = giza_open_device("/xw", "test");
+    ASSERT_LE(id, 0) << "an X server answers on :97";
+    held.drop();
+  }
+  std::fprintf(stderr, "after\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
+
+  testing::internal::CaptureStderr();
+  {
+    ironsift::LibraryLinesHeld held;
+    std::fprintf(stderr, "a line of the library\n");
+  }
+  std::fprintf(stderr, "after\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a line of the library\nafter\n");
+  if (display != nullptr) ::setenv("DISPLAY", saved.c_str(), 1);
+  else ::unsetenv("DISPLAY");
+}

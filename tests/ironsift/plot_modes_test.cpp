@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,21 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
       {"/xw", false, "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
       {"/XWIN", false,
        "ironsift: cannot open the graphics device \"/XWIN\" (DISPLAY is not set)" + advice},
-      {"/xw", true, "ironsift: cannot open the graphics device \"/xw\"" + other},
+      // The check reached the display; the window's own connection failed.
+      {"/xw", true,
+       "ironsift: cannot open the graphics device \"/xw\": the X display \":7\" refused the "
+       "connection, or its X server is gone. Run ironsift where that display can be reached, or "
+       "set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was written."},
       {"out/x.png/png", false, "ironsift: cannot open the graphics device \"out/x.png/png\"" + other},
   };
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display != nullptr ? display : "";
+  ::setenv("DISPLAY", ":7", 1);
   for (const Case& c : cases) {
     EXPECT_EQ(ironsift::device_failure_message(c.device, c.display_set), c.expected) << c.device;
   }
+  if (display != nullptr) ::setenv("DISPLAY", saved.c_str(), 1);
+  else ::unsetenv("DISPLAY");
 }
 
 TEST(PlotModes, AChangedLineIsNamedWithItsWavelengthFromTheLineTable) {
