@@ -65,16 +65,17 @@ void write_slice(const fs::path& path, long records) {
   const double species[] = {26.00, 26.01, 22.00, 24.00, 28.00, 20.01, 14.00, 12.00};
   char record[256];
   for (long i = 0; i < records; ++i) {
-    const double wavelength = 500.0 + 10.0 * (static_cast<double>(i) + 0.5) / static_cast<double>(records);
+    const double wavelength =
+        500.0 + 10.0 * (static_cast<double>(i) + 0.5) / static_cast<double>(records);
     const double energy1 = 60000.0 * unit(random);
     const double energy2 = energy1 + 15000.0 + 10000.0 * unit(random);
-    const int written = std::snprintf(
-        record, sizeof record,
-        "%11.4f%7.3f%6.2f%12.3f%5.1f %-10s%12.3f%5.1f %-10s%6.2f%6.2f%6.2f"
-        "K12  0 0  0 0.000  0 0.000    0    0      0    1242 \n",
-        wavelength, -6.0 + 6.5 * unit(random), species[i % 8], energy1, 2.5, "d7s2 a4F",
-        energy2, 3.5, "d7sp z4G", 7.0 + 2.0 * unit(random), -6.0 + 2.0 * unit(random),
-        -7.8 + 0.8 * unit(random));
+    const int written =
+        std::snprintf(record, sizeof record,
+                      "%11.4f%7.3f%6.2f%12.3f%5.1f %-10s%12.3f%5.1f %-10s%6.2f%6.2f%6.2f"
+                      "K12  0 0  0 0.000  0 0.000    0    0      0    1242 \n",
+                      wavelength, -6.0 + 6.5 * unit(random), species[i % 8], energy1, 2.5,
+                      "d7s2 a4F", energy2, 3.5, "d7sp z4G", 7.0 + 2.0 * unit(random),
+                      -6.0 + 2.0 * unit(random), -7.8 + 0.8 * unit(random));
     out.write(record, written);
   }
 }
@@ -184,7 +185,8 @@ void print_series(const char* name, const Series& series) {
 
 void print_ratio(const char* name, const Series& measured, const Series& wc) {
   std::printf("%-16s %8.2f   %8.2f     (median / median of wc -l)\n", name,
-              measured.median_elapsed() / wc.median_elapsed(), measured.median_cpu() / wc.median_cpu());
+              measured.median_elapsed() / wc.median_elapsed(),
+              measured.median_cpu() / wc.median_cpu());
 }
 
 void print_load(const char* when) {
@@ -303,7 +305,8 @@ int main(int argc, char** argv) {
   std::printf("peak memory      %.1f MB (wavepick's largest resident set)\n",
               static_cast<double>(program.peak_kb()) / 1024.0);
   for (const StageCase& c : cases) {
-    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name, c.species_code, c.kept);
+    std::printf("2. line-set stage in this process, %s: %05.2f, %ld lines\n", c.name,
+                c.species_code, c.kept);
     print_series("wc -l", c.wc);
     print_series("line-set stage", c.stage);
     print_ratio("ratio", c.stage, c.wc);

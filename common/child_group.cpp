@@ -57,7 +57,8 @@ int list_children(pid_t* pids, int capacity) noexcept {
   std::size_t at = 16;
   char digits[16];
   int count = 0;
-  for (long pid = ::getpid(); pid > 0 && count < 16; pid /= 10) digits[count++] = static_cast<char>('0' + pid % 10);
+  for (long pid = ::getpid(); pid > 0 && count < 16; pid /= 10)
+    digits[count++] = static_cast<char>('0' + pid % 10);
   while (count > 0) path[at++] = digits[--count];
   for (const char* c = "/children"; at + 1 < sizeof path; ++c) {  // 42 characters at most
     path[at++] = *c;

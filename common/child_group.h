@@ -7,8 +7,8 @@
 // group, and this process adopts the group's members whose parent ends before
 // them (it is a child subreaper), so that it can wait for every member and not
 // only for the program it started. A helper that leaves the group (setsid) is
-// adopted in the same way once its parent ends, and ended when the group is. The group is not the terminal's foreground
-// group: a Ctrl-C typed at the terminal reaches this process alone, whose
+// adopted in the same way once its parent ends, and ended when the group is. The group is not the
+// terminal's foreground group: a Ctrl-C typed at the terminal reaches this process alone, whose
 // termination handler passes it on to the group (end_child_group).
 #pragma once
 

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "formatted_io.h"
+#include "list_write.h"
 #include "messages.h"
 #include "program_end.h"
 #include "record_layer_texts.h"
-#include "list_write.h"
 
 namespace velko::console {
 namespace {
@@ -67,7 +67,8 @@ bool read_line(std::string& line) {
     line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (c == EOF && std::ferror(stdin)) io_fatal(IoError::ReadFailure, kUnitConsoleIn, "standard input");
+  if (c == EOF && std::ferror(stdin))
+    io_fatal(IoError::ReadFailure, kUnitConsoleIn, "standard input");
   return any;
 }
 

@@ -13,7 +13,9 @@
 namespace velko {
 namespace {
 
-void append_asterisks(std::string& out, int width) { out.append(static_cast<std::size_t>(width), '*'); }
+void append_asterisks(std::string& out, int width) {
+  out.append(static_cast<std::size_t>(width), '*');
+}
 
 // The exact decimal expansion of |value| (finite, below 1e100): integer digits,
 // then the fraction digits. A double m * 2^e with e < 0 needs -e fraction digits
@@ -221,7 +223,8 @@ void edit_real_exact(std::string& out, double value, int width, int decimals) {
     append_asterisks(out, width);
     return;
   }
-  out.append(static_cast<std::size_t>(width) - body.size() - static_cast<std::size_t>(sign_width), ' ');
+  out.append(static_cast<std::size_t>(width) - body.size() - static_cast<std::size_t>(sign_width),
+             ' ');
   if (negative) out.push_back('-');
   out += body;
 }

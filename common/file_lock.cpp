@@ -48,7 +48,8 @@ FileLock FileLock::lock_path(std::string_view path, bool create, const WaitNotic
   return take(fd, name, on_wait);
 }
 
-FileLock FileLock::lock_descriptor(int fd, std::string_view path_for_notice, const WaitNotice& on_wait) {
+FileLock FileLock::lock_descriptor(int fd, std::string_view path_for_notice,
+                                   const WaitNotice& on_wait) {
   // A duplicate shares the open file description, and with it the lock: the
   // lock lasts until both are closed, so it is taken on a fresh open of the
   // same file where the caller's descriptor could be closed first. /proc gives

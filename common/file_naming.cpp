@@ -111,10 +111,12 @@ void refuse_broken_link_chain(std::string_view name, int unit) {
   if (chain.error == 0) return;
   // Said before anything is asked or run, so that no answer or computation is
   // lost to a name that could never be written.
-  const std::string note = chain.error == ELOOP
-                               ? "the links from " + file + " never reach a file; nothing was written"
-                               : "the file that " + file + " leads to cannot be reached; nothing was written";
-  io_fatal(open_error_of(chain.error), unit, file, {}, FailureReason{chain.error, chain.failed_at, note});
+  const std::string note =
+      chain.error == ELOOP
+          ? "the links from " + file + " never reach a file; nothing was written"
+          : "the file that " + file + " leads to cannot be reached; nothing was written";
+  io_fatal(open_error_of(chain.error), unit, file, {},
+           FailureReason{chain.error, chain.failed_at, note});
 }
 
 void refuse_broken_link_chains(std::initializer_list<NamedOutput> outputs) {

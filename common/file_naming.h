@@ -24,10 +24,10 @@ std::string file_name_of(std::string_view name);
 
 // Where a chain of symbolic links leads.
 struct LinkChain {
-  std::string end;            // the path the last link leads to (the name itself when it is no link)
-  int error = 0;              // 0; ELOOP when the links never reach a file; else the errno of a
-                              // link that could not be looked at or read (EACCES, ...)
-  std::string failed_at;      // the path that could not be looked at or read, when error is set
+  std::string end;        // the path the last link leads to (the name itself when it is no link)
+  int error = 0;          // 0; ELOOP when the links never reach a file; else the errno of a
+                          // link that could not be looked at or read (EACCES, ...)
+  std::string failed_at;  // the path that could not be looked at or read, when error is set
   bool through_proc = false;  // a link of the chain lies under /proc: the kernel's links to open
                               // files, which may lead to no path at all
 };

@@ -21,11 +21,14 @@ void write_value(std::string& record, const FlatField& field, const OutValue& va
                  const Layout& layout) {
   switch (field.kind) {
     case FieldKind::Integer:
-      if (const auto* i = std::get_if<std::int32_t>(&value)) return edit_integer(record, *i, field.width);
+      if (const auto* i = std::get_if<std::int32_t>(&value))
+        return edit_integer(record, *i, field.width);
       mismatch(layout, "an I field needs an integer");
     case FieldKind::Real:
-      if (const auto* f = std::get_if<float>(&value)) return edit_real(record, *f, field.width, field.decimals);
-      if (const auto* d = std::get_if<double>(&value)) return edit_real(record, *d, field.width, field.decimals);
+      if (const auto* f = std::get_if<float>(&value))
+        return edit_real(record, *f, field.width, field.decimals);
+      if (const auto* d = std::get_if<double>(&value))
+        return edit_real(record, *d, field.width, field.decimals);
       mismatch(layout, "an F field needs a real");
     case FieldKind::Text:
       if (const auto* t = std::get_if<std::string_view>(&value)) {
@@ -33,8 +36,7 @@ void write_value(std::string& record, const FlatField& field, const OutValue& va
         return edit_text(record, *t, width);
       }
       mismatch(layout, "an A field needs a text");
-    default:
-      mismatch(layout, "not a value field");
+    default: mismatch(layout, "not a value field");
   }
 }
 
@@ -52,22 +54,25 @@ bool read_value(std::string_view record, std::size_t pos, const FlatField& field
         return decode_integer(field_slice(record, pos, static_cast<std::size_t>(field.width)), **i);
       mismatch(layout, "an I field needs an integer variable");
     case FieldKind::Real: {
-      const std::string_view slice = field_slice(record, pos, static_cast<std::size_t>(field.width));
-      if (auto* const* f = std::get_if<float*>(&target)) return decode_real(slice, field.decimals, **f);
-      if (auto* const* d = std::get_if<double*>(&target)) return decode_real(slice, field.decimals, **d);
+      const std::string_view slice =
+          field_slice(record, pos, static_cast<std::size_t>(field.width));
+      if (auto* const* f = std::get_if<float*>(&target))
+        return decode_real(slice, field.decimals, **f);
+      if (auto* const* d = std::get_if<double*>(&target))
+        return decode_real(slice, field.decimals, **d);
       mismatch(layout, "an F field needs a real variable");
     }
     case FieldKind::Text:
       if (auto* const* t = std::get_if<std::string*>(&target)) {
-        const std::size_t width = field.width == 0 ? (*t)->size() : static_cast<std::size_t>(field.width);
+        const std::size_t width =
+            field.width == 0 ? (*t)->size() : static_cast<std::size_t>(field.width);
         std::string padded(field_slice(record, pos, width));
         padded.resize(width, ' ');  // a short record reads as if padded with blanks
         decode_text(padded, **t);
         return true;
       }
       mismatch(layout, "an A field needs a text variable");
-    default:
-      mismatch(layout, "not a value field");
+    default: mismatch(layout, "not a value field");
   }
 }
 

@@ -30,8 +30,7 @@ namespace velko {
 //   one).
 // Ends the program: never (a value that does not suit its field is written
 //   as asterisks).
-std::vector<std::string> format_records(const Layout& layout,
-                                        std::span<const OutValue> values);
+std::vector<std::string> format_records(const Layout& layout, std::span<const OutValue> values);
 
 // format_record
 //   A formatted write that makes one record, formatted into record (its

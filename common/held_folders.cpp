@@ -22,7 +22,8 @@ void hold_output_folders(std::initializer_list<NamedOutput> outputs) {
   for (const NamedOutput& output : outputs) {
     refuse_broken_link_chain(output.name, output.unit);
     const std::string name = file_name_of(output.name);
-    if (name.empty() || held_folder_of(name) != nullptr || own_descriptor_named(name) >= 0) continue;
+    if (name.empty() || held_folder_of(name) != nullptr || own_descriptor_named(name) >= 0)
+      continue;
     const LinkChain chain = follow_link_chain(name);
     if (chain.error != 0 || chain.through_proc) continue;
     const std::string base = base_name_of(chain.end);

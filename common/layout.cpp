@@ -83,7 +83,8 @@ class NotationParser {
     } else {
       fail("unknown field");
     }
-    if (item.repeat <= 0 || (item.kind != FieldKind::Text && item.width <= 0)) fail("zero width or count");
+    if (item.repeat <= 0 || (item.kind != FieldKind::Text && item.width <= 0))
+      fail("zero width or count");
     return item;
   }
 
@@ -164,7 +165,8 @@ Layout::Layout(std::string_view notation) : notation_(notation) {
   has_value_field_ = holds_value_field(items_);
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (items_[i].kind == FieldKind::Group) reversion_index_ = i;
-  std::vector<LayoutItem> head(items_.begin(), items_.begin() + static_cast<long>(reversion_index_));
+  std::vector<LayoutItem> head(items_.begin(),
+                               items_.begin() + static_cast<long>(reversion_index_));
   flatten(head, flat_);
   flat_reversion_ = flat_.size();
   std::vector<LayoutItem> tail(items_.begin() + static_cast<long>(reversion_index_), items_.end());

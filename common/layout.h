@@ -24,10 +24,10 @@ enum class FieldKind {
 
 struct LayoutItem {
   FieldKind kind = FieldKind::Skip;
-  int repeat = 1;        // r in rF or r( ... ); 1 when not given
-  int width = 0;         // w of Iw, Fw.d, Aw; n of nX; 0 for a bare A
-  int decimals = 0;      // d of Fw.d
-  std::string literal;   // the text of a quoted item, apostrophes undoubled
+  int repeat = 1;                 // r in rF or r( ... ); 1 when not given
+  int width = 0;                  // w of Iw, Fw.d, Aw; n of nX; 0 for a bare A
+  int decimals = 0;               // d of Fw.d
+  std::string literal;            // the text of a quoted item, apostrophes undoubled
   std::vector<LayoutItem> items;  // the contents of a group
 };
 

@@ -27,7 +27,8 @@ int copy_whole_file(int fd, NewContent& content) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    if (const int err = content.append(std::string_view(chunk, static_cast<std::size_t>(got)))) return err;
+    if (const int err = content.append(std::string_view(chunk, static_cast<std::size_t>(got))))
+      return err;
   }
 }
 
@@ -69,18 +70,21 @@ int LibraryOutput::hold(const std::string& name, const std::string& inner_name) 
   UniqueFd folder(::open(directory_of(chain.end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   const char* temporary_root = std::getenv("TMPDIR");
-  std::string pattern = std::string(temporary_root != nullptr && *temporary_root != '\0' ? temporary_root : "/tmp") +
-                        "/velko-picture.XXXXXX";
+  std::string pattern =
+      std::string(temporary_root != nullptr && *temporary_root != '\0' ? temporary_root : "/tmp") +
+      "/velko-picture.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return errno;
   struct ::stat entry {};
-  had_file_ = ::fstatat(folder.get(), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
+  had_file_ = ::fstatat(folder.get(), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISREG(entry.st_mode);
   had_id_ = had_file_ ? FileId::of(entry) : FileId{};
   path_ = chain.end;
   base_ = base;
   folder_ = std::move(folder);
   private_folder_ = pattern;
   library_path_ = private_folder_ + "/" + inner_name;
-  library_file_ = UniqueFd(::open(library_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  library_file_ = UniqueFd(
+      ::open(library_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (library_file_.get() < 0) {
     const int err = errno;
     drop_private_folder();
@@ -97,7 +101,8 @@ int LibraryOutput::put_in_place() noexcept {
   // under the name; one that opened it with the device wrote into the file
   // made at the check, whose name may be gone by now.
   UniqueFd drawn(::open(library_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-  if (drawn.get() < 0 && errno == ENOENT) drawn = UniqueFd(::fcntl(library_file_.get(), F_DUPFD_CLOEXEC, 0));
+  if (drawn.get() < 0 && errno == ENOENT)
+    drawn = UniqueFd(::fcntl(library_file_.get(), F_DUPFD_CLOEXEC, 0));
   const auto place = [&]() -> int {
     if (drawn.get() < 0) return errno;
     struct ::stat drawn_info {};
@@ -117,7 +122,8 @@ int LibraryOutput::put_in_place() noexcept {
     // As the record writer: a file with other hard links stays the same file.
     bool copy = exists && target.info.st_nlink > 1;
     NewContent content;
-    if (const int err = content.make_temporary(target.folder.get(), target.base, target.folder_path())) {
+    if (const int err =
+            content.make_temporary(target.folder.get(), target.base, target.folder_path())) {
       // A file reached through a link whose folder the user may not write.
       if (!exists || path_ == name_ || !is_permission_error(err)) return err;
       content.hold_in_memory();
@@ -138,7 +144,8 @@ int LibraryOutput::put_in_place() noexcept {
       content.discard();
     } else {
       PlacedStep step;
-      const PlaceResult placed = exists ? put_by_exchange(target, content, step) : put_by_rename(target, content, step);
+      const PlaceResult placed =
+          exists ? put_by_exchange(target, content, step) : put_by_rename(target, content, step);
       if (!placed.ok()) {
         undo(step);
         return errno_of(placed, target);

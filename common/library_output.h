@@ -56,9 +56,9 @@ class LibraryOutput {
   void drop_private_folder() noexcept;
 
   std::string name_;
-  std::string path_;  // where the name's links led
-  std::string base_;  // path's last part, in folder_
-  UniqueFd folder_;   // path's folder (O_PATH)
+  std::string path_;       // where the name's links led
+  std::string base_;       // path's last part, in folder_
+  UniqueFd folder_;        // path's folder (O_PATH)
   bool had_file_ = false;  // a regular file stood at the name at the check
   FileId had_id_;          // which
   std::string private_folder_;

@@ -23,16 +23,23 @@ enum class NumberSyntax { Valid, StrayCharacter, Malformed };
 
 bool can_be_in_number(char c) {
   switch (c) {
-    case '+': case '-': case '.': case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q':
-      return true;
-    default:
-      return is_digit(c);
+    case '+':
+    case '-':
+    case '.':
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case 'Q':
+    case 'q': return true;
+    default: return is_digit(c);
   }
 }
 
 // Checks the number syntax of a token and turns it into a C number text
 // (D and Q exponents written as E). Sets has_point_or_exponent.
-NumberSyntax canonical_number(std::string_view token, std::string& out, bool& has_point_or_exponent) {
+NumberSyntax canonical_number(std::string_view token, std::string& out,
+                              bool& has_point_or_exponent) {
   for (const char c : token)
     if (!can_be_in_number(c)) return NumberSyntax::StrayCharacter;
   std::size_t i = 0;
@@ -54,7 +61,8 @@ NumberSyntax canonical_number(std::string_view token, std::string& out, bool& ha
   }
   if (i < token.size()) {
     const char e = token[i];
-    if (e != 'E' && e != 'e' && e != 'D' && e != 'd' && e != 'Q' && e != 'q') return NumberSyntax::Malformed;
+    if (e != 'E' && e != 'e' && e != 'D' && e != 'd' && e != 'Q' && e != 'q')
+      return NumberSyntax::Malformed;
     if (digits == 0) return NumberSyntax::Malformed;
     has_point_or_exponent = true;
     out.push_back('E');
@@ -119,7 +127,8 @@ bool assign(std::string_view token, const InTarget& target, IoError& error) {
       return true;
     }
     const double v = std::trunc(std::strtod(number.c_str(), nullptr));  // cut toward zero
-    if (!(v <= std::numeric_limits<std::int32_t>::max() && v >= std::numeric_limits<std::int32_t>::min())) {
+    if (!(v <= std::numeric_limits<std::int32_t>::max() &&
+          v >= std::numeric_limits<std::int32_t>::min())) {
       error = IoError::Conversion;
       return false;
     }

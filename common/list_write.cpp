@@ -18,11 +18,13 @@ std::string shortest(T value, std::chars_format format) {
 }  // namespace
 
 std::string list_real(double value, bool single_precision) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
   const double magnitude = std::fabs(value);
   const bool plain = magnitude == 0.0 || (magnitude >= 1e-3 && magnitude < 1e8);
   const std::chars_format format = plain ? std::chars_format::fixed : std::chars_format::scientific;
-  std::string text = single_precision ? shortest(static_cast<float>(value), format) : shortest(value, format);
+  std::string text =
+      single_precision ? shortest(static_cast<float>(value), format) : shortest(value, format);
   if (plain) {
     if (text.find('.') == std::string::npos) text += ".0";
     return text;

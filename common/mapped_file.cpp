@@ -39,7 +39,8 @@ ByteSource::Fill MappedFile::fill() {
   std::size_t size = kWindow;
   while (size - page_size() <= known_end - offset) size *= 2;
   size = std::min(size, file_size - offset);
-  void* window = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.get(), static_cast<off_t>(offset));
+  void* window =
+      ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.get(), static_cast<off_t>(offset));
   if (window == MAP_FAILED) return Fill::Failed;
   ::madvise(window, size, MADV_SEQUENTIAL);
   unmap();

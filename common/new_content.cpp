@@ -53,12 +53,14 @@ int copy_from_start(int from, Sink sink) {
 
 }  // namespace
 
-int NewContent::make_temporary(int folder, const std::string& base, const std::string& folder_path) {
+int NewContent::make_temporary(int folder, const std::string& base,
+                               const std::string& folder_path) {
   // Made and registered in one step, so that a signal cannot leave it behind.
   const EndingSignalsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporary_name_for(base);
-    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return errno;
@@ -79,7 +81,8 @@ int NewContent::make_temporary(int folder, const std::string& base, const std::s
 
 bool NewContent::keep_attributes_of(int old_fd, const struct ::stat& old) {
   const int fd = temp_.get();
-  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
     return false;
   ::fchmod(fd, old.st_mode & 07777);  // after the owner: a change of owner clears set-id bits
   const ssize_t list_size = ::flistxattr(old_fd, nullptr, 0);
@@ -87,12 +90,15 @@ bool NewContent::keep_attributes_of(int old_fd, const struct ::stat& old) {
   std::vector<char> names(static_cast<std::size_t>(list_size));
   const ssize_t got = ::flistxattr(old_fd, names.data(), names.size());
   if (got < 0) return false;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += std::strlen(names.data() + at) + 1) {
+  for (std::size_t at = 0; at < static_cast<std::size_t>(got);
+       at += std::strlen(names.data() + at) + 1) {
     const char* attribute = names.data() + at;
     const ssize_t size = ::fgetxattr(old_fd, attribute, nullptr, 0);
     std::vector<char> value(static_cast<std::size_t>(size > 0 ? size : 0));
-    const ssize_t read = size > 0 ? ::fgetxattr(old_fd, attribute, value.data(), value.size()) : size;
-    if (read < 0 || ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(read), 0) != 0)
+    const ssize_t read =
+        size > 0 ? ::fgetxattr(old_fd, attribute, value.data(), value.size()) : size;
+    if (read < 0 ||
+        ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(read), 0) != 0)
       return false;
   }
   return true;
@@ -137,7 +143,8 @@ int NewContent::sync() {
 off_t NewContent::size() const { return written_ + static_cast<off_t>(buffer_.size()); }
 
 int NewContent::reserve_room_in(int old_fd) const {
-  if (::fallocate(old_fd, FALLOC_FL_KEEP_SIZE, 0, size()) != 0 && (errno == ENOSPC || errno == EDQUOT))
+  if (::fallocate(old_fd, FALLOC_FL_KEEP_SIZE, 0, size()) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT))
     return errno;
   return 0;
 }

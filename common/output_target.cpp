@@ -68,8 +68,8 @@ void open_device(OutputTarget& target, int unit, bool append, const struct ::sta
 void open_without_path(OutputTarget& target, int unit, bool append, const struct ::stat& followed) {
   target.path = target.name;
   target.kind = TargetKind::NoPath;
-  target.file = UniqueFd(::open(target.name.c_str(),
-                                old_file_access(append) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  target.file = UniqueFd(
+      ::open(target.name.c_str(), old_file_access(append) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (target.file.get() < 0) fail_open(target, unit, errno);
   if (::fstat(target.file.get(), &target.info) != 0 ||
       FileId::of(target.info) != FileId::of(followed)) {
@@ -94,8 +94,9 @@ void open_in_folder(OutputTarget& target, int unit, bool append, const struct ::
   // that the name was changed meanwhile.
   if (!S_ISREG(entry.st_mode) || (seen != nullptr && FileId::of(entry) != FileId::of(*seen)))
     fail_changed(target, unit);
-  target.file = UniqueFd(::openat(target.folder.get(), target.base.c_str(),
-                                  old_file_access(append) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  target.file =
+      UniqueFd(::openat(target.folder.get(), target.base.c_str(),
+                        old_file_access(append) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (target.file.get() < 0) {
     const int err = errno;
     if (err == ELOOP) fail_changed(target, unit);
@@ -154,7 +155,8 @@ OutputTarget find_output_target(std::string_view name, int unit, bool append) {
   struct ::stat followed {};
   const bool named_exists = ::stat(target.name.c_str(), &followed) == 0;
   if (named_exists && S_ISDIR(followed.st_mode))
-    io_fatal(IoError::OpenFailure, unit, target.name, {}, {0, kind_of_non_regular(followed.st_mode)});
+    io_fatal(IoError::OpenFailure, unit, target.name, {},
+             {0, kind_of_non_regular(followed.st_mode)});
   if (named_exists && !S_ISREG(followed.st_mode)) {
     open_device(target, unit, append, followed);
     return target;
@@ -198,12 +200,10 @@ bool still_leads_to_found_file(const OutputTarget& target) {
       return ::fstatat(target.folder.get(), target.base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
              errno == ENOENT;
     }
-    case TargetKind::Regular:
-      return names_file(target.folder.get(), target.base, target.id);
+    case TargetKind::Regular: return names_file(target.folder.get(), target.base, target.id);
     case TargetKind::NoPath:
     case TargetKind::Device:
-    case TargetKind::OwnStream:
-      return true;
+    case TargetKind::OwnStream: return true;
   }
   return true;
 }

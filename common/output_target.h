@@ -44,10 +44,10 @@ struct OutputTarget {
   std::string name;  // as given, without trailing blanks
   std::string path;  // the file written: the name with every link followed
   TargetKind kind = TargetKind::Missing;
-  UniqueFd folder;   // path's folder (O_PATH); none for Device, OwnStream, NoPath
-  std::string base;  // path's last part, the file's name in folder
-  UniqueFd file;     // Regular, NoPath: the old file; Device, OwnStream: where records go
-  FileId id;         // the old file or the device
+  UniqueFd folder;        // path's folder (O_PATH); none for Device, OwnStream, NoPath
+  std::string base;       // path's last part, the file's name in folder
+  UniqueFd file;          // Regular, NoPath: the old file; Device, OwnStream: where records go
+  FileId id;              // the old file or the device
   struct ::stat info {};  // the old file or the device, as opened
 
   // The path up to and with the last "/" (empty for a bare name).

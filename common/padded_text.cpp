@@ -12,7 +12,8 @@ void first_last_nonblank(std::string_view text, int n, int& first, int& last) {
     return;
   }
   // A caller may never look past the text it passes; cut n to the text.
-  const int length = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(n)));
+  const int length =
+      static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(n)));
   last = length;
   while (last > 0 && text[static_cast<std::size_t>(last - 1)] == ' ') --last;
   first = 1;
@@ -25,7 +26,8 @@ std::string_view trimmed(std::string_view text) {
   int last = 0;
   first_last_nonblank(text, static_cast<int>(text.size()), first, last);
   if (last < first) return {};
-  return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  return text.substr(static_cast<std::size_t>(first - 1),
+                     static_cast<std::size_t>(last - first + 1));
 }
 
 std::string fixed_text(std::string_view s, std::size_t n) {

@@ -61,8 +61,10 @@ int move_aside(const OutputTarget& target, const std::string& temporary, PlacedS
 // Before the new file took the name: a second link goes, a file moved aside
 // returns to its name.
 void take_back_second_name(PlacedStep& step) noexcept {
-  if (step.way == PlacedStep::Way::LinkedAside) ::unlinkat(step.folder, step.second_name.c_str(), 0);
-  else ::renameat(step.folder, step.second_name.c_str(), step.folder, step.target.c_str());
+  if (step.way == PlacedStep::Way::LinkedAside)
+    ::unlinkat(step.folder, step.second_name.c_str(), 0);
+  else
+    ::renameat(step.folder, step.second_name.c_str(), step.folder, step.target.c_str());
   unregister_pending_output(step.second_path);
   step.way = PlacedStep::Way::None;
 }
@@ -73,7 +75,8 @@ PlaceResult put_by_rename(const OutputTarget& target, const NewContent& content,
   const int folder = target.folder.get();
   const char* temporary = content.temporary_name().c_str();
   step = PlacedStep{PlacedStep::Way::None, folder, content.temporary_name(), target.base, {}, {}};
-  if (placement_calls().renameat2(folder, temporary, folder, target.base.c_str(), RENAME_NOREPLACE) != 0) {
+  if (placement_calls().renameat2(folder, temporary, folder, target.base.c_str(),
+                                  RENAME_NOREPLACE) != 0) {
     if (!flag_not_offered(errno))
       return errno == EEXIST ? PlaceResult::name_changed() : PlaceResult::failed(errno);
     if (placement_calls().renameat(folder, temporary, folder, target.base.c_str()) != 0)
@@ -84,7 +87,8 @@ PlaceResult put_by_rename(const OutputTarget& target, const NewContent& content,
                                                                  : PlaceResult::name_changed();
 }
 
-PlaceResult put_by_exchange(const OutputTarget& target, const NewContent& content, PlacedStep& step) {
+PlaceResult put_by_exchange(const OutputTarget& target, const NewContent& content,
+                            PlacedStep& step) {
   const int folder = target.folder.get();
   step = PlacedStep{PlacedStep::Way::None, folder, content.temporary_name(), target.base, {}, {}};
   if (placement_calls().renameat2(folder, step.temporary.c_str(), folder, target.base.c_str(),
@@ -95,12 +99,14 @@ PlaceResult put_by_exchange(const OutputTarget& target, const NewContent& conten
   // What was swapped out must be the file checked, and what took the name
   // the new one.
   step.way = PlacedStep::Way::Exchanged;
-  return names_file(folder, step.temporary, target.id) && names_file(folder, target.base, content.temporary_id())
+  return names_file(folder, step.temporary, target.id) &&
+                 names_file(folder, target.base, content.temporary_id())
              ? PlaceResult::placed()
              : PlaceResult::name_changed();
 }
 
-PlaceResult put_beside_old_file(const OutputTarget& target, const NewContent& content, PlacedStep& step) {
+PlaceResult put_beside_old_file(const OutputTarget& target, const NewContent& content,
+                                PlacedStep& step) {
   const int folder = target.folder.get();
   step = PlacedStep{PlacedStep::Way::None, folder, content.temporary_name(), target.base, {}, {}};
   if (link_aside(target, step.temporary, step) != 0) {
@@ -112,7 +118,8 @@ PlaceResult put_beside_old_file(const OutputTarget& target, const NewContent& co
     take_back_second_name(step);
     return PlaceResult::name_changed();
   }
-  if (placement_calls().renameat(folder, step.temporary.c_str(), folder, target.base.c_str()) != 0) {
+  if (placement_calls().renameat(folder, step.temporary.c_str(), folder, target.base.c_str()) !=
+      0) {
     const int err = errno;
     take_back_second_name(step);
     return PlaceResult::failed(err);
@@ -132,13 +139,13 @@ PlaceResult put_by_copy(const OutputTarget& target, const NewContent& content) {
 
 void undo(PlacedStep& step) noexcept {
   switch (step.way) {
-    case PlacedStep::Way::None:
-      break;
+    case PlacedStep::Way::None: break;
     case PlacedStep::Way::Renamed:
       ::renameat(step.folder, step.target.c_str(), step.folder, step.temporary.c_str());
       break;
     case PlacedStep::Way::Exchanged:
-      ::renameat2(step.folder, step.temporary.c_str(), step.folder, step.target.c_str(), RENAME_EXCHANGE);
+      ::renameat2(step.folder, step.temporary.c_str(), step.folder, step.target.c_str(),
+                  RENAME_EXCHANGE);
       break;
     case PlacedStep::Way::LinkedAside:
     case PlacedStep::Way::MovedAside:
@@ -152,11 +159,8 @@ void undo(PlacedStep& step) noexcept {
 void finish(PlacedStep& step) noexcept {
   switch (step.way) {
     case PlacedStep::Way::None:
-    case PlacedStep::Way::Renamed:
-      break;
-    case PlacedStep::Way::Exchanged:
-      ::unlinkat(step.folder, step.temporary.c_str(), 0);
-      break;
+    case PlacedStep::Way::Renamed: break;
+    case PlacedStep::Way::Exchanged: ::unlinkat(step.folder, step.temporary.c_str(), 0); break;
     case PlacedStep::Way::LinkedAside:
     case PlacedStep::Way::MovedAside:
       ::unlinkat(step.folder, step.second_name.c_str(), 0);

@@ -44,8 +44,8 @@ struct PlaceResult {
 struct PlacedStep {
   enum class Way { None, Renamed, Exchanged, LinkedAside, MovedAside };
   Way way = Way::None;
-  int folder = -1;          // the held folder (not owned)
-  std::string temporary;    // names in folder
+  int folder = -1;        // the held folder (not owned)
+  std::string temporary;  // names in folder
   std::string target;
   std::string second_name;  // the old file's second name (LinkedAside, MovedAside)
   std::string second_path;  // its path, for the removal when the program ends
@@ -74,8 +74,10 @@ class PlacementCallsReplaced {
 };
 
 PlaceResult put_by_rename(const OutputTarget& target, const NewContent& content, PlacedStep& step);
-PlaceResult put_by_exchange(const OutputTarget& target, const NewContent& content, PlacedStep& step);
-PlaceResult put_beside_old_file(const OutputTarget& target, const NewContent& content, PlacedStep& step);
+PlaceResult put_by_exchange(const OutputTarget& target, const NewContent& content,
+                            PlacedStep& step);
+PlaceResult put_beside_old_file(const OutputTarget& target, const NewContent& content,
+                                PlacedStep& step);
 PlaceResult put_by_copy(const OutputTarget& target, const NewContent& content);
 
 // undo: the old file returns to its name; after a rename or an exchange the

@@ -105,7 +105,8 @@ void io_fatal(IoError error, int unit, std::string_view file, const RecordPlace&
 }
 
 void register_pending_output(const std::string& temp_path) {
-  if (temp_path.size() >= kPathCapacity) throw std::length_error("output path too long: " + temp_path);
+  if (temp_path.size() >= kPathCapacity)
+    throw std::length_error("output path too long: " + temp_path);
   for (int i = 0; i < kPendingSlots; ++i) {
     if (!g_pending_used[i]) {
       std::memcpy(g_pending[i], temp_path.c_str(), temp_path.size() + 1);

@@ -77,9 +77,9 @@ void remove_pending_outputs() noexcept;
 // signals SIGRTMIN to SIGRTMAX (not constants, so added where the set is
 // made), are the one list that the termination handlers, the signals held
 // back and the signals passed on to a program being run all use.
-inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,
-                                         SIGXFSZ, SIGXCPU,   SIGALRM, SIGVTALRM, SIGPROF,
-                                         SIGUSR1, SIGUSR2,   SIGIO,   SIGPWR,  SIGSTKFLT};
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,
+                                         SIGXFSZ, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF,
+                                         SIGUSR1, SIGUSR2, SIGIO,   SIGPWR,    SIGSTKFLT};
 
 // install_termination_handlers
 //   Called once at program start: installs a handler for each ending signal

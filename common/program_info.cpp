@@ -25,8 +25,7 @@ InfoRequest info_request(int argc, const char* const* argv) {
 void answer_info_request(int argc, const char* const* argv, std::string_view program,
                          std::string_view usage) {
   switch (info_request(argc, argv)) {
-    case InfoRequest::None:
-      return;
+    case InfoRequest::None: return;
     case InfoRequest::Help: {
       // The usage text is written record by record; a final line end is not
       // an extra empty record.

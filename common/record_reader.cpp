@@ -8,10 +8,10 @@
 #include "byte_source.h"
 #include "file_naming.h"
 #include "formatted_io.h"
-#include "padded_text.h"
 #include "list_read.h"
-#include "record_splitter.h"
+#include "padded_text.h"
 #include "program_end.h"
+#include "record_splitter.h"
 #include "report.h"
 #include "text_records.h"
 
@@ -56,12 +56,10 @@ RecordReader RecordReader::from_texts(std::span<const std::string> texts) {
       ReportAs::Text);
 }
 
-void RecordReader::fail(IoError error, std::string_view record, bool at_end,
-                        ReadKind kind) const {
+void RecordReader::fail(IoError error, std::string_view record, bool at_end, ReadKind kind) const {
   const long number = records_->record_number();
   switch (report_as_) {
-    case ReportAs::File:
-      break;
+    case ReportAs::File: break;
     case ReportAs::Text:
       io_fatal(error, unit_, kind == ReadKind::List ? kInternalListRead : kInternalFormattedRead,
                RecordPlace{number, record, at_end});
@@ -72,8 +70,8 @@ void RecordReader::fail(IoError error, std::string_view record, bool at_end,
   io_fatal(error, unit_, name_, RecordPlace{number, record, at_end});
 }
 
-Outcome RecordReader::finish(Outcome outcome, IoError error, std::string_view record,
-                             bool at_end, Handled handled, ReadKind kind) const {
+Outcome RecordReader::finish(Outcome outcome, IoError error, std::string_view record, bool at_end,
+                             Handled handled, ReadKind kind) const {
   if (outcome_is_handled(outcome, handled)) return outcome;
   fail(error, record, at_end, kind);
 }

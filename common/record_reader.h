@@ -102,8 +102,7 @@ class RecordReader {
   // Returns: Done; EndOfFile or Error (a field that does not suit its target,
   //   a read failure), as handled.
   // Ends the program: on any failure not handled.
-  Outcome read_formatted(const Layout& layout, std::span<const InTarget> targets,
-                         Handled handled);
+  Outcome read_formatted(const Layout& layout, std::span<const InTarget> targets, Handled handled);
   Outcome read_formatted(const Layout& layout, std::initializer_list<InTarget> targets,
                          Handled handled) {
     return read_formatted(layout, std::span<const InTarget>(targets.begin(), targets.size()),
@@ -176,8 +175,7 @@ class RecordReader {
   enum class ReadKind { Formatted, List };  // which internal name a text gets
 
   RecordReader(std::unique_ptr<RecordSource> records, ReportAs report_as);
-  [[noreturn]] void fail(IoError error, std::string_view record, bool at_end,
-                         ReadKind kind) const;
+  [[noreturn]] void fail(IoError error, std::string_view record, bool at_end, ReadKind kind) const;
   Outcome finish(Outcome outcome, IoError error, std::string_view record, bool at_end,
                  Handled handled, ReadKind kind) const;
 
@@ -193,12 +191,10 @@ class RecordReader {
 // Returns: Done; EndOfFile or Error, as handled.
 // Ends the program: on a failure not handled, with the report for the
 //   "Internal List-Directed Read".
-Outcome read_list_text(std::string_view text, std::span<const InTarget> targets,
-                       Handled handled);
+Outcome read_list_text(std::string_view text, std::span<const InTarget> targets, Handled handled);
 inline Outcome read_list_text(std::string_view text, std::initializer_list<InTarget> targets,
                               Handled handled) {
-  return read_list_text(text, std::span<const InTarget>(targets.begin(), targets.size()),
-                        handled);
+  return read_list_text(text, std::span<const InTarget>(targets.begin(), targets.size()), handled);
 }
 
 // read_formatted_text

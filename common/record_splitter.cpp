@@ -31,14 +31,9 @@ bool RecordSplitter::fill() {
   if (ended_ || lost()) return false;
   const std::size_t before = source_->at_hand().size();
   switch (source_->fill()) {
-    case ByteSource::Fill::More:
-      note_line_ends(source_->at_hand().substr(before));
-      return true;
-    case ByteSource::Fill::End:
-      reach_end_of_data();
-      return false;
-    case ByteSource::Fill::Failed:
-      break;
+    case ByteSource::Fill::More: note_line_ends(source_->at_hand().substr(before)); return true;
+    case ByteSource::Fill::End: reach_end_of_data(); return false;
+    case ByteSource::Fill::Failed: break;
   }
   read_failed_ = true;
   ended_ = true;

@@ -69,10 +69,10 @@ class RecordSplitter final : public RecordSource {
   void close() override;
 
  private:
-  bool fill();                                // more bytes; false when none came
-  bool lost();                                // the mapped bytes went: a read failure
+  bool fill();  // more bytes; false when none came
+  bool lost();  // the mapped bytes went: a read failure
   void note_line_ends(std::string_view bytes);
-  void reach_end_of_data();                   // ended_, and the line-end warning
+  void reach_end_of_data();  // ended_, and the line-end warning
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;

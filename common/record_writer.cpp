@@ -40,12 +40,9 @@ RecordWriter::RecordWriter(std::string_view name, int unit, Mode mode)
 RecordWriter::Placement RecordWriter::choose_placement() const {
   switch (target_.kind) {
     case TargetKind::Device:
-    case TargetKind::OwnStream:
-      return Placement::Device;
-    case TargetKind::Missing:
-      return Placement::Rename;
-    case TargetKind::NoPath:
-      return Placement::Copy;  // the file stays the same file
+    case TargetKind::OwnStream: return Placement::Device;
+    case TargetKind::Missing: return Placement::Rename;
+    case TargetKind::NoPath: return Placement::Copy;  // the file stays the same file
     case TargetKind::Regular:
       return target_.info.st_nlink > 1 ? Placement::Copy : Placement::Exchange;
   }
@@ -59,7 +56,8 @@ void RecordWriter::prepare_new_content() {
   } else {
     // What runs ended by SIGKILL left beside this file goes first.
     remove_ended_temporaries(target_.folder.get(), target_.base);
-    if (const int err = content_.make_temporary(target_.folder.get(), target_.base, target_.folder_path())) {
+    if (const int err =
+            content_.make_temporary(target_.folder.get(), target_.base, target_.folder_path())) {
       // A file reached through a link whose folder the user may not write
       // into: written in place, as a file with hard links is.
       if (exists && target_.path != target_.name && is_permission_error(err)) {
@@ -71,7 +69,8 @@ void RecordWriter::prepare_new_content() {
       }
     }
   }
-  if (placement_ == Placement::Exchange && !content_.keep_attributes_of(target_.file.get(), target_.info))
+  if (placement_ == Placement::Exchange &&
+      !content_.keep_attributes_of(target_.file.get(), target_.info))
     placement_ = Placement::Copy;
   if (!exists) content_.give_new_file_mode();
   // Appending copies the old records first, through the descriptor opened at
@@ -101,7 +100,9 @@ void RecordWriter::write_formatted(const Layout& layout, std::span<const OutValu
   for (const std::string& record : format_records(layout, values)) write_record(record);
 }
 
-void RecordWriter::write_list(std::span<const OutValue> values) { write_record(list_record(values)); }
+void RecordWriter::write_list(std::span<const OutValue> values) {
+  write_record(list_record(values));
+}
 
 // Content copied into the old file has its room taken there before any file
 // of the update is touched, so that a full disk stops the update while every

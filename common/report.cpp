@@ -29,9 +29,9 @@ std::string_view io_error_message(IoError error) {
 }
 
 std::string io_report_line(IoError error, int unit, std::string_view file) {
-  return fill_text(record_texts::kReportLine, {{"message", io_error_message(error)},
-                                               {"unit", std::to_string(unit)},
-                                               {"file", file}});
+  return fill_text(
+      record_texts::kReportLine,
+      {{"message", io_error_message(error)}, {"unit", std::to_string(unit)}, {"file", file}});
 }
 
 std::string reason_text(const FailureReason& reason, std::string_view file) {

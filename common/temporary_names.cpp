@@ -35,7 +35,8 @@ std::string random_suffix() {
     static unsigned counter = 0;
     const unsigned seed = static_cast<unsigned>(::getpid()) * 7919u + ++counter * 104729u +
                           static_cast<unsigned>(::clock());
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
   }
   std::string suffix;
   for (const unsigned char byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];
@@ -64,7 +65,8 @@ bool left_by_ended_writer(int folder, const std::string& name, struct ::stat& se
   if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_nlink != 1) return false;
   if (std::time(nullptr) - seen.st_mtime < kSettledSeconds) return false;
-  const UniqueFd file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const UniqueFd file(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct ::stat opened {};
   if (file.get() < 0 || ::fstat(file.get(), &opened) != 0) return false;
   if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) return false;
@@ -95,8 +97,8 @@ int remove_ended_temporaries(int folder, const std::string& base) noexcept {
       if (!left_by_ended_writer(folder, name, seen)) continue;
       // Looked at once more just before: the name must still be that file.
       struct ::stat now {};
-      if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != seen.st_ino ||
-          now.st_dev != seen.st_dev)
+      if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+          now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
         continue;
       if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
     }

@@ -27,8 +27,10 @@ constexpr std::string_view kIncomplete = " may be incomplete; any other file is 
 // "<name> may be incomplete; <names> already hold(s) the new content; any
 // other file is as before".
 constexpr std::string_view kIncompleteAfterCopies = " may be incomplete; ";
-constexpr std::string_view kHoldsNewContent = " already holds the new content; any other file is as before";
-constexpr std::string_view kHoldNewContent = " already hold the new content; any other file is as before";
+constexpr std::string_view kHoldsNewContent =
+    " already holds the new content; any other file is as before";
+constexpr std::string_view kHoldNewContent =
+    " already hold the new content; any other file is as before";
 
 IoError placement_error_of(int err) {
   return open_error_of(err) == IoError::PermissionDenied ? IoError::PermissionDenied
@@ -44,7 +46,8 @@ void sync_folders(const std::vector<int>& folders) {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     struct ::stat info {};
-    if (::fstat(fd, &info) == 0 && std::find(synced.begin(), synced.end(), FileId::of(info)) == synced.end()) {
+    if (::fstat(fd, &info) == 0 &&
+        std::find(synced.begin(), synced.end(), FileId::of(info)) == synced.end()) {
       ::fsync(fd);
       synced.push_back(FileId::of(info));
     }
@@ -78,8 +81,9 @@ void commit_together(std::span<RecordWriter* const> writers) {
     writer.content_.discard();
     writer.closed_ = true;
     const std::string& name = writer.name();
-    std::string note = copy_begun ? name + std::string(kIncomplete)
-                       : writers.size() > 1 ? untouched : std::string();
+    std::string note = copy_begun           ? name + std::string(kIncomplete)
+                       : writers.size() > 1 ? untouched
+                                            : std::string();
     if (copy_begun && !copied.empty()) {
       note = name + std::string(kIncompleteAfterCopies) + copied +
              std::string(copies_done == 1 ? kHoldsNewContent : kHoldNewContent);
@@ -88,19 +92,23 @@ void commit_together(std::span<RecordWriter* const> writers) {
       const std::string what = name + std::string(kChangedBeforeCommit);
       io_fatal(IoError::WriteFailure, writer.unit_, name, {}, FailureReason{0, what, note});
     }
-    io_fatal(placement_error_of(result.error), writer.unit_, name, {}, FailureReason{result.error, {}, note});
+    io_fatal(placement_error_of(result.error), writer.unit_, name, {},
+             FailureReason{result.error, {}, note});
   };
 
   const EndingSignalsHeld held;  // all of it, or none of it
   for (RecordWriter* writer : writers)
-    if (!writer->closed_ && !still_leads_to_found_file(writer->target_)) fail(*writer, PlaceResult::name_changed());
+    if (!writer->closed_ && !still_leads_to_found_file(writer->target_))
+      fail(*writer, PlaceResult::name_changed());
   for (RecordWriter* writer : writers) {
     if (writer->closed_) continue;
-    if (writer->placement_ != Placement::Rename && writer->placement_ != Placement::Exchange) continue;
+    if (writer->placement_ != Placement::Rename && writer->placement_ != Placement::Exchange)
+      continue;
     placed.emplace_back();
-    const PlaceResult result = writer->placement_ == Placement::Rename
-                                   ? put_by_rename(writer->target_, writer->content_, placed.back())
-                                   : put_by_exchange(writer->target_, writer->content_, placed.back());
+    const PlaceResult result =
+        writer->placement_ == Placement::Rename
+            ? put_by_rename(writer->target_, writer->content_, placed.back())
+            : put_by_exchange(writer->target_, writer->content_, placed.back());
     if (!result.ok()) fail(*writer, result);
   }
   // Copies into old files come last: they cannot be taken back once begun.

@@ -86,8 +86,7 @@ PlotStatistics plot_statistics(PlotKind kind, const FeTables& tables) {
         species_statistics(views[t], width_plot ? &FeLine::width : &FeLine::excitation);
     statistics.pooled_n += statistics.species[t].n;
   }
-  statistics.has_pooled =
-      mean_and_sigma(tables, statistics.pooled_mean, statistics.pooled_sigma);
+  statistics.has_pooled = mean_and_sigma(tables, statistics.pooled_mean, statistics.pooled_sigma);
   statistics.x_unit = width_plot ? "mA" : "eV";
   return statistics;
 }
@@ -105,12 +104,9 @@ void add_mark(PlotPage& page, PlotMark mark) {
   std::erase_if(page.marks, [&](const PlotMark& m) {
     if (m.kind != mark.kind || m.x1 != mark.x1 || m.y1 != mark.y1) return false;
     switch (m.kind) {
-      case PlotMark::Kind::Line:
-        return m.x2 == mark.x2 && m.y2 == mark.y2 && m.style == mark.style;
-      case PlotMark::Kind::Marker:
-        return m.marker == mark.marker;
-      case PlotMark::Kind::Text:
-        return m.height == mark.height && m.text == mark.text;
+      case PlotMark::Kind::Line: return m.x2 == mark.x2 && m.y2 == mark.y2 && m.style == mark.style;
+      case PlotMark::Kind::Marker: return m.marker == mark.marker;
+      case PlotMark::Kind::Text: return m.height == mark.height && m.text == mark.text;
     }
     return false;
   });
@@ -162,8 +158,8 @@ void add_legend(PlotPage& page, const PlotFrame& frame) {
   const float line_right = world_x(frame, kLegendMarkerX + 0.015f);
   const float text_x = world_x(frame, kLegendTextX);
   // The text's middle at the row: a text is placed by its baseline.
-  const float text_drop = static_cast<float>(
-      -0.008 / (kViewportTop - kViewportBottom) * (static_cast<double>(frame.yhi) - frame.ylo));
+  const float text_drop = static_cast<float>(-0.008 / (kViewportTop - kViewportBottom) *
+                                             (static_cast<double>(frame.yhi) - frame.ylo));
   int row = 0;
   const auto row_y = [&] { return world_y(frame, kLegendTop - kLegendStep * row); };
   const auto label = [&](int colour, std::string_view text) {
@@ -197,37 +193,36 @@ void add_legend(PlotPage& page, const PlotFrame& frame) {
 // where it lies inside the frame (its edge included). With no line in use
 // there is no mean, and a sigma beyond the 32-bit range would put a line at
 // infinity: no lines then.
-void add_statistic_lines(PlotPage& page, const PlotStatistics& statistics,
-                         const PlotFrame& frame) {
+void add_statistic_lines(PlotPage& page, const PlotStatistics& statistics, const PlotFrame& frame) {
   if (!statistics.has_pooled) return;
   const float mean = statistics.pooled_mean;
   const float upper = mean + 2.0f * statistics.pooled_sigma;
   const float lower = mean - 2.0f * statistics.pooled_sigma;
   if (!std::isfinite(upper) || !std::isfinite(lower)) return;
-  for (auto [y, style] : {std::pair{mean, kFullLine}, std::pair{upper, kDottedLine},
-                          std::pair{lower, kDottedLine}}) {
+  for (auto [y, style] :
+       {std::pair{mean, kFullLine}, std::pair{upper, kDottedLine}, std::pair{lower, kDottedLine}}) {
     if (y < frame.ylo || y > frame.yhi) continue;
     add_mark(page, line_mark(frame.xlo, frame.xhi, y, y, kForegroundColour, style, true));
   }
 }
 
 // Each species' trend line inside the frame and the statistics rows below it.
-void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
-                         const PlotFrame& frame) {
+void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics, const PlotFrame& frame) {
   const std::array<const FeSpecies*, 2> species = {&kFe1, &kFe2};
   std::vector<PlotMark> texts;
   const auto row = [&](std::size_t r, int colour, std::string_view name, int n, bool has_mean,
                        double mean, double sigma, std::string slope, std::string t) {
     const float y = world_y(frame, kRowY[r]);
-    std::array<std::string, 6> cells = {std::string(name), "n " + std::to_string(n), {}, {},
-                                        std::move(slope), std::move(t)};
+    std::array<std::string, 6> cells = {
+        std::string(name), "n " + std::to_string(n), {}, {}, std::move(slope), std::move(t)};
     if (has_mean) {
       cells[2] = "mean " + formatted("%.3f", mean);
       cells[3] = std::string(texts::kPlotSigma) + formatted("%.3f", sigma);
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const float x = world_x(frame, kColumnX[c]);
-      if (!cells[c].empty() && finite_place(x, y)) texts.push_back(text_mark(x, y, cells[c], colour));
+      if (!cells[c].empty() && finite_place(x, y))
+        texts.push_back(text_mark(x, y, cells[c], colour));
     }
   };
   for (std::size_t t = 0; t < species.size(); ++t) {
@@ -248,10 +243,10 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics,
       ionisation_balance(statistics.species[0], statistics.species[1]);
   std::string balance_cell;
   if (balance.has_difference) {
-    balance_cell = std::string(texts::kPlotBalance) + formatted("%.3f", balance.difference) +
-                   std::string(texts::kPlotPlusMinus) +
-                   (balance.has_error ? formatted("%.3f", balance.error)
-                                      : std::string(texts::kPlotNone));
+    balance_cell =
+        std::string(texts::kPlotBalance) + formatted("%.3f", balance.difference) +
+        std::string(texts::kPlotPlusMinus) +
+        (balance.has_error ? formatted("%.3f", balance.error) : std::string(texts::kPlotNone));
   }
   row(2, kForegroundColour, texts::kPooledRowName, statistics.pooled_n, statistics.has_pooled,
       statistics.pooled_mean, statistics.pooled_sigma, std::move(balance_cell), std::string());
@@ -324,10 +319,10 @@ PlotPage plot_page(PlotKind kind, const FeTables& tables, const PlotFrame& frame
       if (std::find(left_out.begin(), left_out.end(), TableLine{t, i}) != left_out.end()) continue;
       const FeLine& line = views[t].lines[i];
       const bool in_use = line.use_flag > 0;
-      add_mark(page, marker_mark(x_value(kind, line), line.abundance,
-                                 in_use ? species.in_use_marker : species.rejected_marker,
-                                 species.colour, in_use ? kMarkerHeight : kRejectedMarkerHeight[t],
-                                 true));
+      add_mark(page,
+               marker_mark(x_value(kind, line), line.abundance,
+                           in_use ? species.in_use_marker : species.rejected_marker, species.colour,
+                           in_use ? kMarkerHeight : kRejectedMarkerHeight[t], true));
     }
   }
   return page;

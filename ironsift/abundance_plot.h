@@ -27,19 +27,19 @@ enum class PlotKind {
 
 // How one call of a plot ended.
 enum class PlotExit {
-  Returned,       // the user left the plot; the flags hold the choices
-  StopRequested,  // "D" outside the frame: the user asks to end the program
+  Returned,         // the user left the plot; the flags hold the choices
+  StopRequested,    // "D" outside the frame: the user asks to end the program
   DeviceNotOpened,  // the first call could not open the device: nothing drawn
 };
 
 // The statistics a pass shows: per species (Fe I, Fe II) and pooled.
 struct PlotStatistics {
   std::array<SpeciesStatistics, 2> species;  // Fe I, Fe II
-  bool has_pooled = false;                    // some line in use
+  bool has_pooled = false;                   // some line in use
   int pooled_n = 0;
   float pooled_mean = 0.0f;
   float pooled_sigma = 0.0f;
-  std::string_view x_unit;                    // "mA" or "eV"
+  std::string_view x_unit;  // "mA" or "eV"
 };
 
 // plot_statistics

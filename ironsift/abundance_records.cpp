@@ -19,11 +19,11 @@ bool read_abundance_record(velko::RecordReader& reader, AbundanceRecord& record)
   record.text = text;
   record.comment = record.text.front() == '#';
   if (record.comment) return true;
-  velko::decode_list_or_stop(record.text,
-                      {&record.line_number, &record.species, &record.wavelength, &record.excitation,
-                       &record.unused5, &record.width, &record.abundance_fe1,
-                       &record.abundance_fe2},
-                      velko::RecordOrigin{reader.name(), reader.unit(), reader.record_number()});
+  velko::decode_list_or_stop(
+      record.text,
+      {&record.line_number, &record.species, &record.wavelength, &record.excitation,
+       &record.unused5, &record.width, &record.abundance_fe1, &record.abundance_fe2},
+      velko::RecordOrigin{reader.name(), reader.unit(), reader.record_number()});
   return true;
 }
 

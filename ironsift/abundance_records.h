@@ -24,15 +24,15 @@ inline constexpr int kAbundanceRecordLimit = 999;
 
 struct AbundanceRecord {
   std::string text = std::string(velko::kRecordTextLength, ' ');  // the record as read
-  bool comment = false;           // first character "#": values not decoded
-  std::int32_t line_number = 0;   // value 1
-  float species = 0.0f;           // value 2: 26.00 Fe I, 26.01 Fe II
-  float wavelength = 0.0f;        // value 3, ångström
-  float excitation = 0.0f;        // value 4, eV
-  float unused5 = 0.0f;           // value 5
-  float width = 0.0f;             // value 6, mÅ
-  float abundance_fe1 = 0.0f;     // value 7
-  float abundance_fe2 = 0.0f;     // value 8
+  bool comment = false;          // first character "#": values not decoded
+  std::int32_t line_number = 0;  // value 1
+  float species = 0.0f;          // value 2: 26.00 Fe I, 26.01 Fe II
+  float wavelength = 0.0f;       // value 3, ångström
+  float excitation = 0.0f;       // value 4, eV
+  float unused5 = 0.0f;          // value 5
+  float width = 0.0f;            // value 6, mÅ
+  float abundance_fe1 = 0.0f;    // value 7
+  float abundance_fe2 = 0.0f;    // value 8
 };
 
 // abundance_of

@@ -97,7 +97,7 @@ double reduced_width(const FeLine& line) {
 
 }  // namespace
 
-SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::* x_of) {
+SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::*x_of) {
   SpeciesStatistics s;
   const LineSums sums =
       line_sums(table, [x_of](const FeLine& line) { return static_cast<double>(line.*x_of); });
@@ -179,7 +179,8 @@ std::string statistics_line(std::string_view species_name, const SpeciesStatisti
   char text[160];
   std::snprintf(text, sizeof text, ": n %d, mean %.3f, sigma %.3f, slope ", stats.n, stats.mean,
                 stats.sigma);
-  line += text + slope_text(stats, " +- ", x_unit) + ", " + t_text(stats.has_slope_t, stats.slope_t);
+  line +=
+      text + slope_text(stats, " +- ", x_unit) + ", " + t_text(stats.has_slope_t, stats.slope_t);
   if (!with_reduced_width) return line;
   const SlopeFit& rw = stats.reduced_width;
   line += ", reduced-width slope ";

@@ -88,7 +88,7 @@ IonisationBalance ionisation_balance(const SpeciesStatistics& fe1, const Species
 std::string balance_line(const IonisationBalance& balance);
 
 // Ends the program: never.
-SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::* x_of);
+SpeciesStatistics species_statistics(const ConstFeTableView& table, float FeLine::*x_of);
 
 // The line scripts read on standard error, e.g.
 //   "Fe I: n 287, mean 7.512, sigma 0.101, slope -0.00123 +- 0.00041 per mA, t -3.00"

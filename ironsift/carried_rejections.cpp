@@ -86,9 +86,10 @@ void refuse_all_lines_outside_plot_modes(const AllLinesRequest& request, char ru
 }
 
 std::set<std::int32_t> earlier_screening_lines(const std::string& observed_name,
-                                                const std::string& abundance_name,
-                                                const FeTables& tables) {
-  struct stat observed {}, abundance {};
+                                               const std::string& abundance_name,
+                                               const FeTables& tables) {
+  struct stat observed {
+  }, abundance{};
   if (::stat(observed_name.c_str(), &observed) != 0 || !S_ISREG(observed.st_mode)) return {};
   if (::stat(abundance_name.c_str(), &abundance) != 0) return {};
   if (!modified_after(observed, abundance)) return {};
@@ -136,8 +137,7 @@ int carry_earlier_rejections(IronsiftState& state) {
   if (carried.empty()) return 0;
   std::sort(carried.begin(), carried.end());
   std::string message = std::to_string(carried.size()) +
-                        (carried.size() == 1 ? " line not in " : " lines not in ") +
-                        observed_name +
+                        (carried.size() == 1 ? " line not in " : " lines not in ") + observed_name +
                         (carried.size() == 1 ? " starts rejected: " : " start rejected: ");
   for (std::size_t i = 0; i < carried.size(); ++i) {
     if (i > 0) message += ", ";

@@ -32,8 +32,8 @@ void refuse_all_lines_outside_plot_modes(const AllLinesRequest& request, char ru
 // and at least one such record. Empty otherwise (no file, an older file, a
 // list of other lines, another kind of list).
 std::set<std::int32_t> earlier_screening_lines(const std::string& observed_name,
-                                                const std::string& abundance_name,
-                                                const FeTables& tables);
+                                               const std::string& abundance_name,
+                                               const FeTables& tables);
 
 // Marks the lines of the tables that the earlier screening's list lacks as
 // rejected and carried (their flags as a click sets them), and says so once

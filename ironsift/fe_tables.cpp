@@ -9,10 +9,10 @@
 #include "console.h"
 #include "outcome.h"
 #include "program_end.h"
-#include "report.h"
 #include "record_reader.h"
-#include "text_fill.h"
+#include "report.h"
 #include "star_names.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "values.h"
 #include "warnings.h"
@@ -73,8 +73,7 @@ bool is_fe_data_record(const std::string& text) {
 
 }  // namespace
 
-FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables,
-                            RangeTrackers& ranges) {
+FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables, RangeTrackers& ranges) {
   std::array<TableSlots, 2> slots = table_slots(tables);
   for (TableSlots& table : slots) {
     table.count = 0;
@@ -136,11 +135,11 @@ RangeTrackers load_star_fe_tables(IronsiftState& state) {
   // before any window opens: a partial table would make the update drop the
   // lines that did not fit from the star's line list.
   switch (status) {
-    case FeLoadStatus::Loaded:
-      break;
+    case FeLoadStatus::Loaded: break;
     case FeLoadStatus::LoadedFirst999:
-      warn(velko::fill_text(texts::kAbundanceRestNotRead,
-                            {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
+      warn(velko::fill_text(
+          texts::kAbundanceRestNotRead,
+          {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
       break;
     case FeLoadStatus::NoFeLines:
       stop_with_message(velko::fill_text(texts::kNoFeLines, {{"file", file_name}}));

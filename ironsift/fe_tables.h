@@ -22,12 +22,12 @@ struct RangeTrackers {
 };
 
 enum class FeLoadStatus {
-  Loaded,           // at least one Fe I or Fe II line
-  NoFeLines,        // no Fe I or Fe II data record: the frame has no limits
-  Fe1TableFull,     // a further Fe I record than the table holds
-  Fe2TableFull,     // a further Fe II record than the table holds
-  TooManyRecords,   // an Fe I or Fe II data record after the 999th
-  LoadedFirst999,   // as Loaded, from the first 999 records; the rest hold no Fe line
+  Loaded,          // at least one Fe I or Fe II line
+  NoFeLines,       // no Fe I or Fe II data record: the frame has no limits
+  Fe1TableFull,    // a further Fe I record than the table holds
+  Fe2TableFull,    // a further Fe II record than the table holds
+  TooManyRecords,  // an Fe I or Fe II data record after the 999th
+  LoadedFirst999,  // as Loaded, from the first 999 records; the rest hold no Fe line
 };
 
 // read_fe_tables
@@ -42,8 +42,7 @@ enum class FeLoadStatus {
 // Returns: how the load went (FeLoadStatus); the ranges through ranges.
 // Ends the program: only through the record reader, on a record it cannot
 //   read (its report).
-FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables,
-                            RangeTrackers& ranges);
+FeLoadStatus read_fe_tables(velko::RecordReader& reader, FeTables& tables, RangeTrackers& ranges);
 
 // load_star_fe_tables
 //   Loads the star's ".abd" into state.fe. Warns when records after the

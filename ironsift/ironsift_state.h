@@ -17,13 +17,13 @@
 
 namespace ironsift {
 
-inline constexpr int kLineTableSize = 330;       // lines of "params.dat"
-inline constexpr int kNameLength = 40;           // star and reference names
-inline constexpr int kReferenceSize = 9999;      // reference values for line numbers 1..9999
+inline constexpr int kLineTableSize = 330;   // lines of "params.dat"
+inline constexpr int kNameLength = 40;       // star and reference names
+inline constexpr int kReferenceSize = 9999;  // reference values for line numbers 1..9999
 inline constexpr float kMissingReference = -999.9f;
 inline constexpr int kFe1Capacity = 302;
 inline constexpr int kFe2Capacity = 28;
-using velko::kRecordTextLength;                  // ".abd" and ".wdt" records as read
+using velko::kRecordTextLength;  // ".abd" and ".wdt" records as read
 
 struct LineTableEntry {
   std::int32_t line_number = 0;
@@ -49,9 +49,9 @@ struct FixedName {
 };
 
 struct ReferenceAbundances {
-  bool given = false;        // the first argument named a reference
-  bool exists = false;       // its ".abd" exists
-  int record_count = 0;      // data records read from it
+  bool given = false;    // the first argument named a reference
+  bool exists = false;   // its ".abd" exists
+  int record_count = 0;  // data records read from it
   std::vector<float> values = std::vector<float>(kReferenceSize, kMissingReference);
   // value
   // Returns: the value for a line number; kMissingReference outside 1..9999.
@@ -66,15 +66,15 @@ struct ReferenceAbundances {
 // One Fe line of the star's ".abd".
 struct FeLine {
   std::int32_t line_number = 0;
-  float wavelength = 0.0f;  // ångström, value 3
-  float excitation = 0.0f;  // eV, value 4
-  float width = 0.0f;       // mÅ, value 6
-  float abundance = 0.0f;   // value 7 (Fe I) or 8 (Fe II)
+  float wavelength = 0.0f;    // ångström, value 3
+  float excitation = 0.0f;    // eV, value 4
+  float width = 0.0f;         // mÅ, value 6
+  float abundance = 0.0f;     // value 7 (Fe I) or 8 (Fe II)
   std::int32_t use_flag = 0;  // > 0 in use; <= 0 rejected
   // Started rejected: an earlier screening of this ".abd" left it out of the
   // star's ".obs" (and logged it in ".del" then).
   bool carried = false;
-  std::string record;       // the record as read, 80 characters
+  std::string record;  // the record as read, 80 characters
 };
 
 // What tells the Fe I and the Fe II line table apart: the species code of
@@ -82,9 +82,9 @@ struct FeLine {
 // negative), and how the plots draw their points (PGPLOT's marker numbers and
 // colour index).
 struct FeSpecies {
-  std::string_view name;       // "Fe I", "Fe II"
-  float code;                  // species code of the ".abd" records, as a 32-bit real
-  std::int32_t in_use_flag;    // 1 or 2; rejected: -1 or -2
+  std::string_view name;     // "Fe I", "Fe II"
+  float code;                // species code of the ".abd" records, as a 32-bit real
+  std::int32_t in_use_flag;  // 1 or 2; rejected: -1 or -2
   int in_use_marker;
   int rejected_marker;
   int colour;
@@ -92,8 +92,8 @@ struct FeSpecies {
 
 inline constexpr FeSpecies kFe1{"Fe I", 26.00f, 1, 4 /* open circle */, 5 /* diagonal cross */,
                                 4 /* blue */};
-inline constexpr FeSpecies kFe2{"Fe II", 26.01f, 2, 6 /* open square */, 2 /* plus */,
-                                3 /* green */};
+inline constexpr FeSpecies kFe2{"Fe II",      26.01f, 2, 6 /* open square */,
+                                2 /* plus */, 3 /* green */};
 
 template <int Capacity>
 struct FeLineTable {
@@ -105,9 +105,7 @@ struct FeLineTable {
   //   table holds.
   // Ends the program: never.
   std::span<FeLine> entries() { return std::span<FeLine>(lines).first(used()); }
-  std::span<const FeLine> entries() const {
-    return std::span<const FeLine>(lines).first(used());
-  }
+  std::span<const FeLine> entries() const { return std::span<const FeLine>(lines).first(used()); }
 
  private:
   std::size_t used() const {

@@ -8,18 +8,18 @@
 // against equivalent width or against excitation potential.
 #include "carried_rejections.h"
 #include "clip_option.h"
-#include "known_options.h"
-#include "messages.h"
-#include "program_end.h"
 #include "ironsift_state.h"
+#include "known_options.h"
 #include "line_list_update.h"
-#include "update_question.h"
+#include "messages.h"
 #include "plot_modes.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "program_info.h"
 #include "startup.h"
 #include "stats_file.h"
 #include "threshold_screening.h"
+#include "update_question.h"
 #include "usage_text.h"
 
 // Every stop and report on the way unwinds to run_program, which gives the

@@ -116,7 +116,8 @@ std::string unwritable_reason(const std::string& file) {
   const velko::LinkChain chain = velko::follow_link_chain(file);
   if (chain.error != 0) return std::strerror(chain.error);
   const std::string base = velko::base_name_of(chain.end);
-  if (base.empty() || base == "." || base == "..") return std::string(velko::kind_of_non_regular(S_IFDIR));
+  if (base.empty() || base == "." || base == "..")
+    return std::string(velko::kind_of_non_regular(S_IFDIR));
   const velko::UniqueFd folder(
       ::open(velko::directory_of(chain.end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return std::strerror(errno);
@@ -129,7 +130,8 @@ std::string unwritable_reason(const std::string& file) {
     const velko::EndingSignalsHeld held;  // made and removed in one step
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string probe = velko::temporary_name_for(base);
-      const int fd = ::openat(folder.get(), probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      const int fd = ::openat(folder.get(), probe.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return std::strerror(errno);
       ::close(fd);
@@ -141,8 +143,8 @@ std::string unwritable_reason(const std::string& file) {
   if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode))
     return std::string(velko::kind_of_non_regular(entry.st_mode));
   // A link here was put in place of the file while it was looked at.
-  const velko::UniqueFd existing(::openat(folder.get(), base.c_str(),
-                                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const velko::UniqueFd existing(::openat(
+      folder.get(), base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (existing.get() < 0) return std::strerror(errno);
   return {};
 }
@@ -212,8 +214,8 @@ std::string device_refusal(std::string_view device_name) {
   const std::vector<std::string> types = library_device_types();
   const std::string type = device_type(device_name);
   // Without a list (the library's could not be read) the library decides.
-  const bool known = window || types.empty() ||
-                     std::find(types.begin(), types.end(), type) != types.end();
+  const bool known =
+      window || types.empty() || std::find(types.begin(), types.end(), type) != types.end();
   if (!known) {
     return std::string(texts::kDeviceUnknownStart) + std::string(device_name) +
            std::string(texts::kDeviceUnknownMiddle) + joined(types) +
@@ -229,7 +231,8 @@ std::string device_refusal(std::string_view device_name) {
   if (!file.empty()) {
     std::string reason = unwritable_reason(file);
     if (reason.empty()) {
-      const std::string inner = std::string(kLibraryFileInPrivateFolder) + std::string(file_extension(type));
+      const std::string inner =
+          std::string(kLibraryFileInPrivateFolder) + std::string(file_extension(type));
       if (const int err = held_picture().hold(file, inner)) reason = std::strerror(err);
     }
     if (!reason.empty()) {
@@ -282,7 +285,8 @@ LibraryLinesHeld::~LibraryLinesHeld() {
       std::rewind(held_);
       char chunk[4096];
       std::size_t got = 0;
-      while ((got = std::fread(chunk, 1, sizeof chunk, held_)) > 0) std::fwrite(chunk, 1, got, stderr);
+      while ((got = std::fread(chunk, 1, sizeof chunk, held_)) > 0)
+        std::fwrite(chunk, 1, got, stderr);
       std::fflush(stderr);
     }
   }

@@ -24,10 +24,10 @@ struct PlotMark {
   // A line from (x1, y1) to (x2, y2); a marker or the start of a text at
   // (x1, y1).
   float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-  int marker = 0;    // the library's marker number (markers only)
-  std::string text;  // texts only
-  int colour = 1;    // colour index
-  int style = 1;     // line style: 1 full, 2 dashed, 3 dash-dot, 4 dotted (lines only)
+  int marker = 0;       // the library's marker number (markers only)
+  std::string text;     // texts only
+  int colour = 1;       // colour index
+  int style = 1;        // line style: 1 full, 2 dashed, 3 dash-dot, 4 dotted (lines only)
   float height = 1.0f;  // character height, which also scales markers
   // Clipped at the frame (what lies inside it); false for what lies beside
   // the frame on purpose (legend, statistics rows).
@@ -56,8 +56,8 @@ struct PlotPage {
   bool momentary = false;
 
   friend bool operator==(const PlotPage& a, const PlotPage& b) {
-    return a.frame.xlo == b.frame.xlo && a.frame.xhi == b.frame.xhi &&
-           a.frame.ylo == b.frame.ylo && a.frame.yhi == b.frame.yhi && a.viewport == b.viewport &&
+    return a.frame.xlo == b.frame.xlo && a.frame.xhi == b.frame.xhi && a.frame.ylo == b.frame.ylo &&
+           a.frame.yhi == b.frame.yhi && a.viewport == b.viewport &&
            a.box_options == b.box_options && a.x_label == b.x_label && a.y_label == b.y_label &&
            a.title == b.title && a.marks == b.marks && a.momentary == b.momentary;
   }

@@ -12,14 +12,14 @@
 #include "carried_rejections.h"
 #include "console.h"
 #include "fe_tables.h"
-#include "outcome.h"
-#include "program_end.h"
-#include "padded_text.h"
 #include "layout.h"
 #include "line_list_update.h"
+#include "outcome.h"
+#include "padded_text.h"
 #include "pgplot_device.h"
 #include "picture_device.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "screening_record.h"
 #include "sigma_clip.h"
 #include "text_fill.h"
@@ -122,8 +122,8 @@ std::string flag_change_line(const FeLine& line, const FeSpecies& species,
   char values[96];
   std::snprintf(values, sizeof values, "W = %.1f mA, A = %.3f", static_cast<double>(line.width),
                 static_cast<double>(line.abundance));
-  return std::string(line.use_flag > 0 ? texts::kLineRestored : texts::kLineRejected) +
-         ": line " + std::to_string(line.line_number) + ", " + std::string(species.name) + ", " +
+  return std::string(line.use_flag > 0 ? texts::kLineRestored : texts::kLineRejected) + ": line " +
+         std::to_string(line.line_number) + ", " + std::string(species.name) + ", " +
          wavelength_text(line.line_number, state) + ", " + values;
 }
 
@@ -135,14 +135,14 @@ std::string line_name_line(const FeLine& line, const FeSpecies& species,
                 static_cast<double>(line.abundance));
   return std::string(texts::kLineNamed) + ": line " + std::to_string(line.line_number) + ", " +
          std::string(species.name) + ", " + wavelength_text(line.line_number, state) + ", " +
-         values + ", " + std::string(line.use_flag > 0 ? texts::kLineInUse : texts::kLineIsRejected);
+         values + ", " +
+         std::string(line.use_flag > 0 ? texts::kLineInUse : texts::kLineIsRejected);
 }
 
 void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& state,
                        const PlotFrame& frame) {
   switch (plot.show(device, state.fe, state.star.trimmed(), frame)) {
-    case PlotExit::Returned:
-      return;
+    case PlotExit::Returned: return;
     case PlotExit::StopRequested:
       // The user's way out of the whole program: status 0, nothing written.
       velko::stop_program(velko::kExitNormal);
@@ -180,7 +180,7 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
     }
   }
   PlotScreeningRecord record(state, kind,
-                            clip.given ? std::optional<double>(clip.k) : std::nullopt);
+                             clip.given ? std::optional<double>(clip.k) : std::nullopt);
   write_rows_at_update([&record] { return record.rows(); });
   const auto report_change = [&state, &record](const FeLine& line, const FeSpecies& species) {
     record.clicked(line);
@@ -189,18 +189,17 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
   if (clip.given) {
     report_statistics(plot_statistics(kind, state.fe));
     sigma_clip(state.fe, clip.k, kind == PlotKind::Width ? &FeLine::width : &FeLine::excitation,
-               ClipReports{
-                   [&state, &record](const FeLine& line, const ClipRejection& rejection) {
-                     record.clipped(line, rejection);
-                     note(flag_change_line(line, *rejection.species, state) +
-                          clip_rejection_suffix(rejection));
-                   },
-                   [](const FeSpecies& species, int in_use) {
-                     note(not_clipped_line(species, in_use));
-                   },
-                   [](const FeSpecies& species, int round, int in_use) {
-                     warn(too_few_left_text(species, round, in_use));
-                   }});
+               ClipReports{[&state, &record](const FeLine& line, const ClipRejection& rejection) {
+                             record.clipped(line, rejection);
+                             note(flag_change_line(line, *rejection.species, state) +
+                                  clip_rejection_suffix(rejection));
+                           },
+                           [](const FeSpecies& species, int in_use) {
+                             note(not_clipped_line(species, in_use));
+                           },
+                           [](const FeSpecies& species, int round, int in_use) {
+                             warn(too_few_left_text(species, round, in_use));
+                           }});
     report_statistics(plot_statistics(kind, state.fe));
   }
   // The plot of the run mode and its device, kept from one showing to the
@@ -209,19 +208,17 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
   window_device.set_window_title(window_title(state));
   const PictureSession picture_session(window_device, picture_file_name(device_name));
   CursorTraceDevice traced_device(window_device);
-  const bool trace_cursor =
-      !velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty();
+  const bool trace_cursor = !velko::trimmed(velko::environment_text(kCursorTraceVariable)).empty();
   PlotDevice& device = trace_cursor ? static_cast<PlotDevice&>(traced_device) : window_device;
   // A picture file is drawn where the library cannot be led elsewhere.
   AbundancePlot plot(kind, library_device_name(device_name));
-  plot.set_reports(PlotReports{
-      [&window_device] {
-        if (window_device.has_cursor()) note(texts::kButtonsHelp);
-      },
-      report_change, report_statistics,
-      [&state](const FeLine& line, const FeSpecies& species) {
-        note(line_name_line(line, species, state));
-      }});
+  plot.set_reports(PlotReports{[&window_device] {
+                                 if (window_device.has_cursor()) note(texts::kButtonsHelp);
+                               },
+                               report_change, report_statistics,
+                               [&state](const FeLine& line, const FeSpecies& species) {
+                                 note(line_name_line(line, species, state));
+                               }});
   for (;;) {
     if (picture) show_plot_or_stop(plot, device, state, frame);
     list_rejected_lines(state.fe);

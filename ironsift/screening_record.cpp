@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "update_question.h"
 #include "stats_file.h"
+#include "update_question.h"
 
 namespace ironsift {
 
@@ -58,13 +58,22 @@ std::vector<std::string> threshold_rows(const IronsiftState& state, const Measur
     std::string_view reason;
     switch (verdict) {
       case Verdict::Accepted: ++accepted; continue;
-      case Verdict::Exceed: ++exceed; reason = kReasonThreshold; break;
-      case Verdict::NoRefs: ++no_refs; reason = kReasonNoReference; break;
-      case Verdict::NoWidth: ++no_width; reason = kReasonNoWidth; break;
+      case Verdict::Exceed:
+        ++exceed;
+        reason = kReasonThreshold;
+        break;
+      case Verdict::NoRefs:
+        ++no_refs;
+        reason = kReasonNoReference;
+        break;
+      case Verdict::NoWidth:
+        ++no_width;
+        reason = kReasonNoWidth;
+        break;
       case Verdict::NotMeasured: continue;
     }
-    rejected.push_back(rejected_row("", state.line_table[i].line_number,
-                                    state.line_table[i].wavelength, reason));
+    rejected.push_back(
+        rejected_row("", state.line_table[i].line_number, state.line_table[i].wavelength, reason));
   }
   rows.push_back(csv_row({"stats", "", "before", "n", std::to_string(measured), ""}));
   rows.push_back(csv_row({"stats", "", "after", "n", std::to_string(accepted), ""}));

@@ -66,7 +66,7 @@ struct Spread {
   double scale = 0.0;
 };
 
-Spread spread_of(const ConstFeTableView& table, bool follow_trend, float FeLine::* x_of) {
+Spread spread_of(const ConstFeTableView& table, bool follow_trend, float FeLine::*x_of) {
   Spread spread;
   std::vector<double> x;
   for (const FeLine& line : table.lines) {
@@ -93,7 +93,8 @@ Spread spread_of(const ConstFeTableView& table, bool follow_trend, float FeLine:
   } else {
     // More than half the residuals on the centre: the mean absolute deviation
     // turned into a standard deviation.
-    spread.scale = kMeanDeviationToSigma * deviation_sum / static_cast<double>(spread.residuals.size());
+    spread.scale =
+        kMeanDeviationToSigma * deviation_sum / static_cast<double>(spread.residuals.size());
   }
   return spread;
 }
@@ -105,8 +106,7 @@ int in_use(const ConstFeTableView& table) {
 
 }  // namespace
 
-ClipResult sigma_clip(FeTables& tables, double k, float FeLine::* x_of,
-                      const ClipReports& reports) {
+ClipResult sigma_clip(FeTables& tables, double k, float FeLine::*x_of, const ClipReports& reports) {
   ClipResult result;
   const auto views = tables.views();
   const auto const_views = std::as_const(tables).views();

@@ -37,7 +37,7 @@ struct ClipReports {
 };
 
 struct ClipResult {
-  int rounds = 0;  // rounds that rejected something
+  int rounds = 0;                         // rounds that rejected something
   std::vector<ClipRejection> rejections;  // in the order rejected
 };
 
@@ -63,7 +63,7 @@ struct ClipResult {
 // shrink it by cutting the tails of genuine scatter. A species with fewer than
 // kFewestLinesToClip lines in use is left alone. k must be above 0.
 // Ends the program: never.
-ClipResult sigma_clip(FeTables& tables, double k, float FeLine::* x_of,
+ClipResult sigma_clip(FeTables& tables, double k, float FeLine::*x_of,
                       const ClipReports& reports = {});
 
 // "Fe II: 4 lines in use, not clipped".

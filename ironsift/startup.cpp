@@ -1,17 +1,17 @@
 #include "startup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "abundance_records.h"
 #include "console.h"
 #include "outcome.h"
-#include "program_end.h"
 #include "padded_text.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "star_names.h"
 #include "text_fill.h"
@@ -48,8 +48,9 @@ std::string params_nowhere_message() {
   return velko::fill_text(
       texts::kParamsNowhere,
       {{"folder", folder},
-       {"mod_dir", model_dir.empty() ? std::string(texts::kModDirNotSet)
-                                     : velko::fill_text(texts::kModDirValue, {{"value", model_dir}})}});
+       {"mod_dir", model_dir.empty()
+                       ? std::string(texts::kModDirNotSet)
+                       : velko::fill_text(texts::kModDirValue, {{"value", model_dir}})}});
 }
 
 void load_line_table(const std::string& path, IronsiftState& state) {
@@ -63,7 +64,8 @@ void load_line_table(const std::string& path, IronsiftState& state) {
     reader.read_list({&parameter}, velko::Handled::Nothing);
   }
   std::int32_t count = 0;
-  const bool count_read = reader.read_list({&count}, velko::Handled::Errors) == velko::Outcome::Done;
+  const bool count_read =
+      reader.read_list({&count}, velko::Handled::Errors) == velko::Outcome::Done;
   if (!count_read) count = 0;
   // The count is checked before the line records are read: with a wrong count
   // the records that follow mean nothing, and the count message is the one
@@ -71,11 +73,11 @@ void load_line_table(const std::string& path, IronsiftState& state) {
   if (count != kLineTableSize) {
     velko::console::write_list({texts::kBadLineCount, count, std::int32_t{kLineTableSize}});
     const std::string needed = std::to_string(kLineTableSize);
-    say(count_read ? velko::fill_text(texts::kLineCountWrong, {{"file", path},
-                                                              {"count", std::to_string(count)},
-                                                              {"needed", needed}})
-                   : velko::fill_text(texts::kLineCountUnreadable,
-                                      {{"file", path}, {"needed", needed}}));
+    say(count_read
+            ? velko::fill_text(
+                  texts::kLineCountWrong,
+                  {{"file", path}, {"count", std::to_string(count)}, {"needed", needed}})
+            : velko::fill_text(texts::kLineCountUnreadable, {{"file", path}, {"needed", needed}}));
     velko::stop_program(velko::kExitStopFailure);
   }
   for (LineTableEntry& entry : state.line_table) {
@@ -94,7 +96,8 @@ void split_names(std::string_view first_argument, IronsiftState& state) {
   state.star.text = velko::fixed_text(star_part, kNameLength);
   state.reference.text = velko::fixed_text(reference_part, kNameLength);
   velko::first_last_nonblank(state.star.text, kNameLength, state.star.first, state.star.last);
-  velko::first_last_nonblank(state.reference.text, kNameLength, state.reference.first, state.reference.last);
+  velko::first_last_nonblank(state.reference.text, kNameLength, state.reference.first,
+                             state.reference.last);
   state.reference_abundances.given = slash != std::string::npos;
 }
 
@@ -104,12 +107,11 @@ void refuse_reference_with_slash(const IronsiftState& state) {
   // The observed list is named after both names; with a "/" in it the list
   // would lie in a folder named after the star, which the update cannot make
   // after the user has chosen the lines.
-  say(velko::fill_text(
-      texts::kReferenceWithSlash,
-      {{"reference", reference},
-       {"list", state.star.trimmed() + std::string(texts::kListNameJoin) + reference +
-                    std::string(texts::kObservedExtension)},
-       {"reference_file", reference + std::string(texts::kAbundanceExtension)}}));
+  say(velko::fill_text(texts::kReferenceWithSlash,
+                       {{"reference", reference},
+                        {"list", state.star.trimmed() + std::string(texts::kListNameJoin) +
+                                     reference + std::string(texts::kObservedExtension)},
+                        {"reference_file", reference + std::string(texts::kAbundanceExtension)}}));
   velko::stop_program(velko::kExitStopFailure);
 }
 
@@ -132,8 +134,7 @@ void read_arguments(IronsiftState& state) {
 void load_reference_abundances(IronsiftState& state) {
   ReferenceAbundances& reference = state.reference_abundances;
   if (!reference.given) return;
-  const std::string file_name =
-      state.reference.trimmed() + std::string(texts::kAbundanceExtension);
+  const std::string file_name = state.reference.trimmed() + std::string(texts::kAbundanceExtension);
   if (!velko::file_exists(file_name)) {
     velko::console::write_list({std::string(texts::kReferenceMissing) + file_name});
     tell_missing_star_file(state.reference.trimmed(), texts::kAbundanceExtension);
@@ -173,8 +174,9 @@ void load_reference_abundances(IronsiftState& state) {
     std::string more(velko::kRecordTextLength, ' ');
     if (reader.read_text(more, velko::kRecordTextLength, velko::Handled::EndOfFile) ==
         velko::Outcome::Done) {
-      warn(velko::fill_text(texts::kReferenceRestNotRead,
-                            {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
+      warn(velko::fill_text(
+          texts::kReferenceRestNotRead,
+          {{"file", file_name}, {"limit", std::to_string(kAbundanceRecordLimit)}}));
     }
   }
   reader.close();

@@ -105,8 +105,7 @@ std::vector<std::string> run_rows(const IronsiftState& state, std::optional<doub
   }
   rows.push_back(csv_row({"run", "", "", "mode", std::string(1, state.run_mode), ""}));
   rows.push_back(csv_row({"run", "", "", "clip_k", clip_k ? stats_number(*clip_k) : "", ""}));
-  rows.push_back(
-      csv_row({"run", "", "", "version", std::string(velko::program_version()), ""}));
+  rows.push_back(csv_row({"run", "", "", "version", std::string(velko::program_version()), ""}));
   return rows;
 }
 

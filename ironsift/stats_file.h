@@ -29,8 +29,8 @@
 
 #include "abundance_plot.h"
 #include "ironsift_state.h"
-#include "sigma_clip.h"
 #include "record_writer.h"
+#include "sigma_clip.h"
 
 namespace ironsift {
 

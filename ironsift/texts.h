@@ -65,7 +65,8 @@ inline constexpr std::string_view kKeyPromptThresholdLayout =
 inline constexpr std::string_view kKeyPromptInteractiveLayout =
     "(' GO->\"g\", redo->\"r\",stop -> \"x\"')";
 inline constexpr std::string_view kAborted = "Aborted and stopted!";
-inline constexpr std::string_view kTryAgainInWindow = "OK, then try again in the graphics window...";
+inline constexpr std::string_view kTryAgainInWindow =
+    "OK, then try again in the graphics window...";
 inline constexpr std::string_view kUpdateFinished = "file update finished !";
 
 // Records of the observed line list and the deletion log. The measured-line
@@ -142,7 +143,8 @@ inline constexpr std::string_view kRejectedListHeading =
     "List of manually rejected lines are as follows:";
 // One rejected line: line number, minus the width, characters 5 to 33 of its record.
 inline constexpr std::string_view kManualRejectedLineLayout = "(I4, F7.1, 1X, A29)";
-inline constexpr std::string_view kManualRejectedCountLayout = "('(', I2, ' lines will be rejected)')";
+inline constexpr std::string_view kManualRejectedCountLayout =
+    "('(', I2, ' lines will be rejected)')";
 
 inline constexpr int kUnitStarAbundance = 15;
 
@@ -207,8 +209,7 @@ inline constexpr std::string_view kAnswerNotNumber =
 inline constexpr std::string_view kAnswerPartlyRead =
     "\"{answer}\" was read as {value}, the rest ignored; type one number in mA, e.g. "
     "120";
-inline constexpr std::string_view kAnswerNotPositive =
-    "\"{answer}\" is 0 or below: no threshold";
+inline constexpr std::string_view kAnswerNotPositive = "\"{answer}\" is 0 or below: no threshold";
 // A star ".abd" with more than the records read, none of the rest an Fe line,
 // as a warning.
 inline constexpr std::string_view kAbundanceRestNotRead =
@@ -241,7 +242,8 @@ inline constexpr std::string_view kDeviceNotOpenedEnd =
 // When a window with a cursor opens.
 inline constexpr std::string_view kButtonsHelp =
     "In the plot: the left button rejects the lines under the cursor (within 2.0 mA in mode w, "
-    "0.067 eV on the 0-5 eV axis of mode c, and 0.02 in abundance), the middle button takes rejected ones back, a click outside the "
+    "0.067 eV on the 0-5 eV axis of mode c, and 0.02 in abundance), the middle button takes "
+    "rejected ones back, a click outside the "
     "frame returns to the console; the middle button outside the frame quits without saving; the "
     "right button or any other key names the lines under the cursor on standard error.";
 // One line per line whose use flag a click changed:
@@ -262,8 +264,7 @@ inline constexpr std::string_view kLineIsRejected = "rejected";
 inline constexpr std::string_view kDeviceNotOpenedOtherEnd =
     ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
 // "<start><device><middle><the library's device types><end>".
-inline constexpr std::string_view kDeviceUnknownStart =
-    "ironsift: the graphics device \"";
+inline constexpr std::string_view kDeviceUnknownStart = "ironsift: the graphics device \"";
 inline constexpr std::string_view kDeviceUnknownMiddle =
     "\" is not one the graphics library knows; the devices that work: ";
 inline constexpr std::string_view kDeviceUnknownEnd =

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "console.h"
-#include "padded_text.h"
 #include "layout.h"
-#include "update_question.h"
+#include "padded_text.h"
 #include "record_reader.h"
 #include "screening_record.h"
 #include "text_fill.h"
 #include "texts.h"
-#include "warnings.h"
+#include "update_question.h"
 #include "values.h"
+#include "warnings.h"
 
 namespace ironsift {
 namespace {
@@ -66,20 +66,13 @@ float ask_threshold() {
 
 // One rejected line on the console; widths beyond five go on further records
 // aligned under the first five.
-void list_rejected_line(Verdict verdict, const LineTableEntry& entry,
-                        const MeasurementSlot& slot) {
+void list_rejected_line(Verdict verdict, const LineTableEntry& entry, const MeasurementSlot& slot) {
   static const velko::Layout line_layout(texts::kRejectedLineLayout);
   static const velko::Layout more_layout(texts::kRejectedMoreWidthsLayout);
   const CopiedPieces pieces = copied_pieces(slot);
   std::vector<velko::OutValue> values = {
-      label_of(verdict),
-      entry.line_number,
-      -std::fabs(slot.mean),
-      pieces.start,
-      pieces.middle,
-      pieces.tail,
-      tag_of(verdict),
-      std::int32_t{slot.count},
+      label_of(verdict), entry.line_number, -std::fabs(slot.mean), pieces.start,
+      pieces.middle,     pieces.tail,       tag_of(verdict),       std::int32_t{slot.count},
   };
   int shown = 0;
   for (; shown < slot.count && shown < texts::kWidthsPerListingRecord; ++shown) {
@@ -150,8 +143,7 @@ void write_measured_line_records(const IronsiftState& state, const MeasurementTa
 float threshold_from_answer(const std::string& answer) {
   const std::string first = velko::fixed_text(answer, kAnswerLength);
   float threshold = kInfiniteThreshold;  // an empty value (",", "/") leaves infinity
-  if (velko::read_list_text(first, {&threshold}, velko::Handled::Errors) !=
-      velko::Outcome::Done) {
+  if (velko::read_list_text(first, {&threshold}, velko::Handled::Errors) != velko::Outcome::Done) {
     return kInfiniteThreshold;
   }
   return threshold > 0.0f ? threshold : kInfiniteThreshold;
@@ -162,15 +154,15 @@ std::string how_answer_was_read(const std::string& answer) {
   if (trimmed.empty()) return {};  // Enter: no threshold, as the prompt says
   const std::string first = velko::fixed_text(answer, kAnswerLength);
   float value = kInfiniteThreshold;
-  const bool read = velko::read_list_text(first, {&value}, velko::Handled::Errors) ==
-                    velko::Outcome::Done;
+  const bool read =
+      velko::read_list_text(first, {&value}, velko::Handled::Errors) == velko::Outcome::Done;
   // A value left untouched (",", "/") is no number either.
   if (!read || value == kInfiniteThreshold) {
     return velko::fill_text(texts::kAnswerNotNumber, {{"answer", trimmed}});
   }
   // One token that the free-format read took in full: a plain number.
-  const bool plain = trimmed.size() <= kAnswerLength &&
-                     trimmed.find_first_of(" \t,;/*") == std::string::npos;
+  const bool plain =
+      trimmed.size() <= kAnswerLength && trimmed.find_first_of(" \t,;/*") == std::string::npos;
   if (!plain) {
     char text[64];
     std::snprintf(text, sizeof text, std::fabs(value) >= 0.1f ? "%.1f" : "%g",
@@ -200,8 +192,7 @@ ScreeningResult screen_once(const LineTable& line_table, const ReferenceAbundanc
   velko::console::write_list({texts::kRejectedHeading});
   ScreeningResult result;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const Verdict verdict =
-        judge_line(table[i], line_table[i].line_number, threshold, reference);
+    const Verdict verdict = judge_line(table[i], line_table[i].line_number, threshold, reference);
     result.verdicts[i] = verdict;
     if (verdict == Verdict::NotMeasured || verdict == Verdict::Accepted) continue;
     ++result.rejected;
@@ -217,8 +208,7 @@ void run_threshold_mode(const IronsiftState& state) {
                     state.star.trimmed() + std::string(texts::kWidthsExtension), table);
   compute_means(table);
   for (;;) {
-    const ScreeningResult result =
-        screen_once(state.line_table, state.reference_abundances, table);
+    const ScreeningResult result = screen_once(state.line_table, state.reference_abundances, table);
     write_rows_at_update([&] { return threshold_rows(state, table, result); });
     update_question(threshold_list_name(state), texts::kKeyPromptThresholdLayout,
                     threshold_update_files(state),

@@ -23,9 +23,9 @@ inline constexpr float kInfiniteThresholdLimit = 1.0e29f;  // above this: infini
 enum class Verdict {
   NotMeasured,  // no measurement: neither listed nor written
   Accepted,
-  Exceed,       // mean at or above the threshold
-  NoWidth,      // every width 0 or below: no mean to judge or use
-  NoRefs,       // the reference star lacks the line
+  Exceed,   // mean at or above the threshold
+  NoWidth,  // every width 0 or below: no mean to judge or use
+  NoRefs,   // the reference star lacks the line
 };
 
 struct ScreeningResult {

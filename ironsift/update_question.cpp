@@ -86,8 +86,10 @@ class UpdateLocks {
         continue;
       }
       const std::string dir = velko::directory_of(velko::resolved_target(name));
-      if (::stat(dir.c_str(), &info) == 0) directories.push_back({{info.st_dev, info.st_ino}, dir});
-      else if (errno != ENOENT && errno != ENOTDIR) lock_not_taken(dir, errno);
+      if (::stat(dir.c_str(), &info) == 0)
+        directories.push_back({{info.st_dev, info.st_ino}, dir});
+      else if (errno != ENOENT && errno != ENOTDIR)
+        lock_not_taken(dir, errno);
     }
     std::sort(directories.begin(), directories.end());
     directories.erase(std::unique(directories.begin(), directories.end(),
@@ -179,8 +181,7 @@ void update_question(std::string_view list_name, std::string_view prompt_layout,
       velko::console::write_list({texts::kUpdateFinished});
       velko::stop_program(velko::kExitNormal);
     }
-    default:
-      return;  // 'r': back to the mode
+    default: return;  // 'r': back to the mode
   }
 }
 

@@ -30,8 +30,8 @@ struct UpdateFiles {
 
 // Writes the mode's records: to observed those of the lines kept, to deleted
 // those of the lines rejected.
-using UpdateRecords = std::function<void(velko::RecordWriter& observed,
-                                         velko::RecordWriter& deleted)>;
+using UpdateRecords =
+    std::function<void(velko::RecordWriter& observed, velko::RecordWriter& deleted)>;
 
 // ask_update_key
 //   Writes "May I update <list name>.obs ?" and the key prompt, and reads keys
@@ -66,10 +66,10 @@ void set_update_companion(velko::RecordWriter* writer,
 // Returns: only on "r".
 // Ends the program: on "x" after "Aborted and stopted!" (status 0, nothing
 //   touched); on "g" after writing both files with write_records and putting
-//   them (and the companion, if any) in place together, then "file update finished !" (status 0). A lock
-//   that cannot be taken stops (status 1, nothing written); a file that cannot
-//   be written or put in place ends with the record layer's report (status 2,
-//   both old files as they were); and as ask_update_key.
+//   them (and the companion, if any) in place together, then "file update finished !" (status 0). A
+//   lock that cannot be taken stops (status 1, nothing written); a file that cannot be written or
+//   put in place ends with the record layer's report (status 2, both old files as they were); and
+//   as ask_update_key.
 void update_question(std::string_view list_name, std::string_view prompt_layout,
                      const UpdateFiles& files, const UpdateRecords& write_records);
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "layout.h"
-#include "record_decode.h"
 #include "program_end.h"
+#include "record_decode.h"
 #include "record_reader.h"
 #include "star_names.h"
 #include "text_fill.h"
@@ -81,9 +81,9 @@ void load_measurements(const LineTable& line_table, const FixedName& star,
     float width = 0.0f;
     std::string code_first(1, ' ');
     std::string code_rest(2, ' ');
-    velko::decode_formatted_or_stop(text, measurement_layout(),
-                             {&wavelength, &width, &code_first, &code_rest},
-                             velko::RecordOrigin{reader.name(), reader.unit(), reader.record_number()});
+    velko::decode_formatted_or_stop(
+        text, measurement_layout(), {&wavelength, &width, &code_first, &code_rest},
+        velko::RecordOrigin{reader.name(), reader.unit(), reader.record_number()});
     const int index = find_table_line(line_table, wavelength);
     if (index < 0) continue;
     MeasurementSlot& slot = table[static_cast<std::size_t>(index)];
@@ -106,9 +106,8 @@ void load_measurements(const LineTable& line_table, const FixedName& star,
     measurement.record = text;
     ++slot.count;
   }
-  if (read == kRecordLimit &&
-      reader.read_text(text, kRecordTextLength, velko::Handled::EndOfFile) ==
-          velko::Outcome::Done) {
+  if (read == kRecordLimit && reader.read_text(text, kRecordTextLength,
+                                               velko::Handled::EndOfFile) == velko::Outcome::Done) {
     warn(velko::fill_text(texts::kWidthsRestNotRead,
                           {{"file", file_name}, {"limit", std::to_string(kRecordLimit)}}));
   }

@@ -13,8 +13,8 @@ namespace ironsift {
 inline constexpr int kMeasurementsPerLine = 10;
 
 struct Measurement {
-  float width = 0.0f;                                 // mÅ
-  std::string code = std::string(3, ' ');             // columns 60, 70, 71
+  float width = 0.0f;                                        // mÅ
+  std::string code = std::string(3, ' ');                    // columns 60, 70, 71
   std::string record = std::string(kRecordTextLength, ' ');  // the record as read
 };
 

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
   const double gravity = std::pow(10.0, log_g);
   const double opacity = 0.03 * std::pow(10.0, metallicity);  // cm^2/g
   std::fprintf(out, "TEFF %7.0f.  GRAVITY %7.5f LTE\n", teff, log_g);
-  std::fprintf(out, "TITLE stand-in grey model [M/H]=%+5.2f mixing %d, l/H %4.2f\n",
-               metallicity, mixing_flag, mixing_length);
+  std::fprintf(out, "TITLE stand-in grey model [M/H]=%+5.2f mixing %d, l/H %4.2f\n", metallicity,
+               mixing_flag, mixing_length);
   std::fprintf(out, "READ DECK6 %2zu LOGTAU,T,P,XNE\n", depths.size());
   for (const auto& [log_tau, temperature] : depths) {
     const double pressure = gravity * std::pow(10.0, log_tau) / opacity;

@@ -73,8 +73,8 @@ bool parse_line(const std::string& record, Line& line) {
   static const int widths[] = {6, 9, 6, 6, 6, 6, 6};
   for (int k = 0; k < 7; ++k) {
     if (record.size() < static_cast<std::size_t>(starts[k] + widths[k])) return false;
-    const std::string field = record.substr(static_cast<std::size_t>(starts[k]),
-                                            static_cast<std::size_t>(widths[k]));
+    const std::string field =
+        record.substr(static_cast<std::size_t>(starts[k]), static_cast<std::size_t>(widths[k]));
     char* end = nullptr;
     line.values[k] = std::strtod(field.c_str(), &end);
     if (end == field.c_str()) return false;
@@ -158,10 +158,14 @@ int main() {
     drop_carriage_return(record);
     switch (block) {
       case Block::None:
-        if (starts_with(record, "VTUR")) block = Block::Vtur;
-        else if (starts_with(record, "CURV")) block = Block::Curv;
-        else if (starts_with(record, "LINE")) block = Block::Lines;
-        else if (starts_with(record, "STOP")) block = Block::Done;
+        if (starts_with(record, "VTUR"))
+          block = Block::Vtur;
+        else if (starts_with(record, "CURV"))
+          block = Block::Curv;
+        else if (starts_with(record, "LINE"))
+          block = Block::Lines;
+        else if (starts_with(record, "STOP"))
+          block = Block::Done;
         break;
       case Block::Vtur: {
         int count = 0;
@@ -193,8 +197,7 @@ int main() {
           std::istringstream(record.substr(4)) >> teff;
         }
         break;
-      case Block::Done:
-        break;
+      case Block::Done: break;
     }
   }
 
@@ -205,7 +208,8 @@ int main() {
     // While it waits, an ending signal ends it through a handler, as in a
     // program that tidies up first; a stopped program runs no handler until
     // it is continued.
-    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) std::signal(signal_number, end_on_signal);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+      std::signal(signal_number, end_on_signal);
     std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(text)));
   }
 
@@ -215,12 +219,12 @@ int main() {
   for (std::size_t i = 0; i < lines.size() && static_cast<long>(i) < limit; ++i) {
     const double* v = lines[i].values;
     const double wavelength = v[1], chi = v[2], log_gf = v[3];
-    const double log_x = log_gf + (abundance - 7.50) - theta * chi +
-                         std::log10(wavelength / 5000.0) + 5.0;
+    const double log_x =
+        log_gf + (abundance - 7.50) - theta * chi + std::log10(wavelength / 5000.0) + 5.0;
     const double w0 = 20.0 * (wavelength / 5000.0) * (1.0 + xi / 2.0);
     const double width = w0 * std::log1p(std::pow(10.0, log_x));
-    std::fprintf(out, "%zu,%.2f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.3f,%.2f,%.2f,%.1f,0\n", i + 1,
-                 v[0], v[1], v[2], v[3], v[4], v[5], v[6], log_x, xi, abundance, width);
+    std::fprintf(out, "%zu,%.2f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.3f,%.2f,%.2f,%.1f,0\n", i + 1, v[0],
+                 v[1], v[2], v[3], v[4], v[5], v[6], log_x, xi, abundance, width);
   }
   if (standin::switched_on("VELKO_STANDIN_KILL", "width")) {
     std::fflush(out);

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "console.h"
-#include "program_end.h"
 #include "padded_text.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "texts.h"
 
 namespace wavepick {

@@ -6,9 +6,9 @@
 #include "diagnostics.h"
 #include "directory_keys.h"
 #include "gf_slices.h"
+#include "line_set.h"
 #include "number_text.h"
 #include "padded_text.h"
-#include "line_set.h"
 #include "record_reader.h"
 #include "text_fill.h"
 #include "texts.h"
@@ -27,8 +27,8 @@ RangeLook look_at_range(const RunParameters& parameters) {
   const std::string w1 = fixed_decimals(parameters.w1, 3);
   const std::string w2 = fixed_decimals(parameters.w2, 3);
   if (parameters.w1 > parameters.w2) {
-    look.reason = RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}),
-                              false};
+    look.reason =
+        RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}), false};
     return look;
   }
   const double lambda1 = parameters.w1 / 10.0;
@@ -36,15 +36,16 @@ RangeLook look_at_range(const RunParameters& parameters) {
   const int first = first_gf_file(lambda1);
   const int last = last_gf_file(lambda2);
   if (first < 0 || last < first) {
-    look.reason = RangeReason{
-        velko::fill_text(texts::kNoSliceForRange, {{"w1", w1}, {"w2", w2}}), false};
+    look.reason =
+        RangeReason{velko::fill_text(texts::kNoSliceForRange, {{"w1", w1}, {"w2", w2}}), false};
     return look;
   }
 
   const std::string directory = line_list_directory();
-  look.slices = first == last ? gf_slice_name(first)
-                              : velko::fill_text(texts::kSliceSpan, {{"first", gf_slice_name(first)},
-                                                                     {"last", gf_slice_name(last)}});
+  look.slices = first == last
+                    ? gf_slice_name(first)
+                    : velko::fill_text(texts::kSliceSpan, {{"first", gf_slice_name(first)},
+                                                           {"last", gf_slice_name(last)}});
   look.directory = directory.empty() ? std::string("/") : directory;
   // Whether the slices hold any line in the range tells the last two cases
   // apart; the first such line settles it, so that a large slice (whose lines
@@ -85,11 +86,12 @@ void tell_range_reason(const RangeReason& reason) {
 std::string reason_line(const RunParameters& parameters, const RangeLook& look) {
   if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
   return std::string(texts::kNoCandidateLead) +
-         velko::fill_text(texts::kNoLineOfSpecies, {{"w1", fixed_decimals(parameters.w1, 3)},
-                                                     {"w2", fixed_decimals(parameters.w2, 3)},
-                                                     {"slices", look.slices},
-                                                     {"dir", look.directory},
-                                                     {"code", fixed_decimals(parameters.species_code, 2)}});
+         velko::fill_text(texts::kNoLineOfSpecies,
+                          {{"w1", fixed_decimals(parameters.w1, 3)},
+                           {"w2", fixed_decimals(parameters.w2, 3)},
+                           {"slices", look.slices},
+                           {"dir", look.directory},
+                           {"code", fixed_decimals(parameters.species_code, 2)}});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace wavepick {
 
 struct RangeReason {
-  std::string text;          // the reason, without the lead
+  std::string text;            // the reason, without the lead
   bool unit_reminder = false;  // a range in the wrong unit would look like this
 };
 // why_range_selects_nothing

@@ -38,8 +38,8 @@ inline constexpr GfColumn kGammaVanDerWaals{92, 6, 2};
 
 // Every numeric field, in record order.
 inline constexpr std::array<GfColumn, 10> kGfNumericColumns = {
-    kWavelength, kLogGf,  kSpecies,        kEnergy1,    kJ1,
-    kEnergy2,    kJ2,     kGammaRadiative, kGammaStark, kGammaVanDerWaals,
+    kWavelength, kLogGf, kSpecies,        kEnergy1,    kJ1,
+    kEnergy2,    kJ2,    kGammaRadiative, kGammaStark, kGammaVanDerWaals,
 };
 
 // The comment rule of the gf files, the one definition that the exact decode

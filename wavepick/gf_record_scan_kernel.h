@@ -65,7 +65,8 @@ constexpr SureForm make_sure_form() {
 constexpr bool sure_form_fits() {
   // The first field lies within the record length the comment rule looks
   // at, and within the low 64 columns (its marks are found in one word).
-  if (kWavelength.start + kWavelength.width > 64 || kWavelength.width > kGfRecordLength) return false;
+  if (kWavelength.start + kWavelength.width > 64 || kWavelength.width > kGfRecordLength)
+    return false;
   for (const GfColumn& field : kGfNumericColumns) {
     if (field.decimals < 1 || static_cast<std::size_t>(field.decimals) >= field.width ||
         field.start + field.width > kGfLineFieldsEnd)
@@ -232,7 +233,8 @@ GfScan scan_kernel(std::string_view bytes, long budget, GfSpeciesFilter& filter)
       }
     }
     if (line_end == nullptr && at < limit) {
-      line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(limit - at)));
+      line_end =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(limit - at)));
     }
     if (line_end == nullptr) {
       scan.stop = too_long_at_hand ? GfScanStop::NotSure : GfScanStop::NeedBytes;

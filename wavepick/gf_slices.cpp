@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "directory_keys.h"
-#include "padded_text.h"
 #include "layout.h"
+#include "padded_text.h"
 #include "record_reader.h"
 #include "texts.h"
 

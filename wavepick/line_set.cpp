@@ -10,15 +10,15 @@
 #include "field_decode.h"
 #include "field_edit.h"
 #include "formatted_io.h"
-#include "gf_slices.h"
 #include "gf_record_scan.h"
-#include "outcome.h"
-#include "program_end.h"
-#include "report.h"
-#include "padded_text.h"
+#include "gf_slices.h"
 #include "layout.h"
+#include "outcome.h"
+#include "padded_text.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "record_writer.h"
+#include "report.h"
 #include "run_checks.h"
 #include "texts.h"
 
@@ -104,16 +104,14 @@ GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode wh
   }
   ok = ok && field(kLogGf, decoded.log_gf) && field(kEnergy1, decoded.energy1) &&
        field(kJ1, decoded.j1) && field(kEnergy2, decoded.energy2) && field(kJ2, decoded.j2) &&
-       field(kGammaRadiative, decoded.gamma_radiative) &&
-       field(kGammaStark, decoded.gamma_stark) &&
+       field(kGammaRadiative, decoded.gamma_radiative) && field(kGammaStark, decoded.gamma_stark) &&
        field(kGammaVanDerWaals, decoded.gamma_van_der_waals);
   if (!ok) return GfRecordKind::Malformed;
   line = decoded;
   return GfRecordKind::Line;
 }
 
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
-                   double species_code) {
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double species_code) {
   return wavelength_in_range(line.wavelength_nm, lambda1_nm, lambda2_nm) &&
          species_wanted(line.species, species_code);
 }
@@ -138,8 +136,7 @@ bool only_real_fields(const velko::Layout& layout, std::size_t count) {
 // The lines.tmp record of a line; with the exact decimals of its fields at
 // hand (a sure line), those fields are edited from their digits, which gives
 // the same text as editing their values and takes a fraction of the time.
-void write_line_record(const GfLine& line, const SureLineDecimals* decimals,
-                       std::string& record) {
+void write_line_record(const GfLine& line, const SureLineDecimals* decimals, std::string& record) {
   static const velko::Layout layout(texts::kLineRecord);
   static const velko::Layout low_gf_layout(texts::kLineRecordLowGf);
   constexpr std::size_t kFields = 8;
@@ -148,8 +145,12 @@ void write_line_record(const GfLine& line, const SureLineDecimals* decimals,
   const velko::Layout& chosen = line.log_gf > -10.0 ? layout : low_gf_layout;
   const double excitation_ev = std::min(line.energy1, line.energy2) * kEvPerWavenumber;
   const velko::OutValue values[kFields] = {
-      line.species,         line.wavelength_nm * 10.0, excitation_ev,
-      line.log_gf,          line.gamma_radiative,      line.gamma_stark,
+      line.species,
+      line.wavelength_nm * 10.0,
+      excitation_ev,
+      line.log_gf,
+      line.gamma_radiative,
+      line.gamma_stark,
       line.gamma_van_der_waals,
       0.0f,  // the place of the equivalent width
   };
@@ -159,13 +160,19 @@ void write_line_record(const GfLine& line, const SureLineDecimals* decimals,
   }
   static constexpr SureDecimal kZero{};  // the equivalent width's place holds exactly 0
   const SureDecimal* const exact[kFields] = {
-      &decimals->species,         &decimals->wavelength_angstrom, nullptr,
-      &decimals->log_gf,          &decimals->gamma_radiative,     &decimals->gamma_stark,
-      &decimals->gamma_van_der_waals, &kZero,
+      &decimals->species,
+      &decimals->wavelength_angstrom,
+      nullptr,
+      &decimals->log_gf,
+      &decimals->gamma_radiative,
+      &decimals->gamma_stark,
+      &decimals->gamma_van_der_waals,
+      &kZero,
   };
   // The fields one after the other, each written in its place.
   std::size_t width = 0;
-  for (const velko::FlatField& field : chosen.flat()) width += static_cast<std::size_t>(field.width);
+  for (const velko::FlatField& field : chosen.flat())
+    width += static_cast<std::size_t>(field.width);
   record.resize(width);
   std::size_t at = 0;
   std::string edited;  // an edit of a value: short, kept in the string itself
@@ -173,9 +180,8 @@ void write_line_record(const GfLine& line, const SureLineDecimals* decimals,
     const velko::FlatField& field = chosen.flat()[i];
     char* const place = record.data() + at;
     at += static_cast<std::size_t>(field.width);
-    if (exact[i] != nullptr &&
-        velko::edit_decimal(place, exact[i]->negative, exact[i]->digits, exact[i]->scale,
-                            field.width, field.decimals)) {
+    if (exact[i] != nullptr && velko::edit_decimal(place, exact[i]->negative, exact[i]->digits,
+                                                   exact[i]->scale, field.width, field.decimals)) {
       continue;
     }
     const double value = std::holds_alternative<float>(values[i])
@@ -228,7 +234,8 @@ GfFileResult select_gf_lines(velko::RecordReader& gf, const LineWanted& wanted, 
     ++result.records;
     // Every line record is checked in full; the fields that only a kept
     // line needs are converted once the line is known to be kept.
-    const GfRecordKind kind = decode_gf_record(record, line, GfDecode::SelectionFields, wanted.species_code);
+    const GfRecordKind kind =
+        decode_gf_record(record, line, GfDecode::SelectionFields, wanted.species_code);
     if (kind == GfRecordKind::Comment) continue;
     if (kind == GfRecordKind::Malformed) {
       result.malformed_record = gf.record_number();

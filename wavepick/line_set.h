@@ -49,8 +49,8 @@ enum class GfDecode { All, SelectionFields };
 //            SelectionFields); every numeric field is checked.
 //   Returns: Comment, Line (line filled), or Malformed (line untouched).
 //   Ends the program: never.
-GfRecordKind decode_gf_record(std::string_view record, GfLine& line,
-                              GfDecode what = GfDecode::All, double species_code = 0.0);
+GfRecordKind decode_gf_record(std::string_view record, GfLine& line, GfDecode what = GfDecode::All,
+                              double species_code = 0.0);
 
 // line_record, write_line_record
 //   Returns: the 52-character "lines.tmp" record of a line; the second form
@@ -63,8 +63,7 @@ void write_line_record(const GfLine& line, std::string& record);
 //   Returns: true when a line lies in the range (both ends included) and is
 //            of the species: it belongs to the line set of the run.
 //   Ends the program: never.
-bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm,
-                   double species_code);
+bool line_selected(const GfLine& line, double lambda1_nm, double lambda2_nm, double species_code);
 
 // How select_gf_lines goes over the records: Fast takes the records that the
 // fast pass (gf_record_scan.h) is sure of without decoding them and decodes
@@ -81,9 +80,9 @@ struct LineWanted {
 };
 
 struct GfFileResult {
-  long records = 0;           // records looked at
-  long malformed_record = 0;  // the number of a line record that cannot be decoded, or 0
-  std::string malformed_text; // that record as it stands
+  long records = 0;            // records looked at
+  long malformed_record = 0;   // the number of a line record that cannot be decoded, or 0
+  std::string malformed_text;  // that record as it stands
 };
 
 // select_gf_lines

@@ -4,9 +4,9 @@
 #include "diagnostics.h"
 #include "directory_keys.h"
 #include "outcome.h"
-#include "program_end.h"
 #include "padded_text.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "suite_program.h"
 #include "text_fill.h"
@@ -29,8 +29,7 @@ constexpr Range kMixingRange{0, 1};
 // One integer from a field by a free-format read; false for a field that is
 // not an integer or is all blank (its read meets the end of the text).
 bool read_field(const std::string& field, std::int32_t& value) {
-  return velko::read_list_text(field, {&value}, velko::Handled::Errors) ==
-         velko::Outcome::Done;
+  return velko::read_list_text(field, {&value}, velko::Handled::Errors) == velko::Outcome::Done;
 }
 
 bool read_and_check(const std::string& field, std::int32_t& value, Range range) {
@@ -45,7 +44,8 @@ bool read_and_check(const std::string& field, std::int32_t& value, Range range) 
 std::string field_fault(std::string_view label, const std::string& field, Range range) {
   std::int32_t value = kFieldNotRead;
   if (!read_field(field, value)) {
-    return velko::fill_text(texts::kFieldNotInteger, {{"field", std::string(label)}, {"text", field}});
+    return velko::fill_text(texts::kFieldNotInteger,
+                            {{"field", std::string(label)}, {"text", field}});
   }
   if (range.low <= value && value <= range.high) return {};
   return velko::fill_text(texts::kFieldOutsideLimits, {{"field", std::string(label)},
@@ -60,8 +60,9 @@ void report_outside_grid(std::string_view model_file, const ModelName& name) {
   velko::console::write_list(
       {texts::kModelParameters, name.temperature, name.gravity, name.metallicity, name.mixing});
   velko::console::write_list({texts::kModelUnsupported});
-  tell(velko::fill_text(texts::kModelOutsideGrid, {{"model", std::string(velko::trimmed(model_file))},
-                                                   {"fields", grid_faults(name)}}));
+  tell(velko::fill_text(
+      texts::kModelOutsideGrid,
+      {{"model", std::string(velko::trimmed(model_file))}, {"fields", grid_faults(name)}}));
 }
 
 }  // namespace
@@ -109,8 +110,7 @@ bool model_parameters_supported(ModelName& name) {
          read_and_check(name.m_field, name.mixing, kMixingRange);
 }
 
-std::vector<ModelProgramRun> model_program_runs(const ModelName& name,
-                                                std::string_view directory) {
+std::vector<ModelProgramRun> model_program_runs(const ModelName& name, std::string_view directory) {
   // log g and the metallicity are handed over with a decimal point: 444 gives
   // 4.44, +020 gives +0.20.
   const std::string g_text = name.g_field.substr(0, 1) + "." + name.g_field.substr(1, 2);
@@ -155,12 +155,9 @@ void ensure_model(const RunParameters& parameters) {
   const std::string_view model_file = parameters.model_file;
   ModelName name;
   switch (judge_model(parameters, name)) {
-    case ModelVerdict::Ready:
-      return;
-    case ModelVerdict::Refused:
-      velko::stop_program(velko::kExitStopFailure);
-    case ModelVerdict::ToBeMade:
-      break;
+    case ModelVerdict::Ready: return;
+    case ModelVerdict::Refused: velko::stop_program(velko::kExitStopFailure);
+    case ModelVerdict::ToBeMade: break;
   }
 
   const std::string directory(velko::trimmed(suite_directory("VLK_DIR")));

@@ -17,10 +17,10 @@ inline constexpr std::int32_t kFieldNotRead = -999;
 // The four fields of a grid model name, as texts, and their integer values
 // (kFieldNotRead for a field not read or not readable).
 struct ModelName {
-  std::string t_field;  // 5 characters, effective temperature
-  std::string g_field;  // 3 characters, log g times 100
-  std::string x_field;  // 4 characters, signed metallicity times 100
-  std::string m_field;  // 1 character
+  std::string t_field;                       // 5 characters, effective temperature
+  std::string g_field;                       // 3 characters, log g times 100
+  std::string x_field;                       // 4 characters, signed metallicity times 100
+  std::string m_field;                       // 1 character
   std::int32_t temperature = kFieldNotRead;  // K
   std::int32_t gravity = kFieldNotRead;      // log g times 100
   std::int32_t metallicity = kFieldNotRead;  // [M/H] times 100

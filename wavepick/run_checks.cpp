@@ -19,10 +19,10 @@
 #include "gf_record.h"
 #include "gf_slices.h"
 #include "line_set.h"
-#include "number_text.h"
-#include "padded_text.h"
 #include "model_set.h"
+#include "number_text.h"
 #include "outcome.h"
+#include "padded_text.h"
 #include "process_env.h"
 #include "program_end.h"
 #include "record_reader.h"
@@ -84,7 +84,7 @@ FileSpot spot_of(const std::string& name) {
   const std::string end = velko::resolved_target(name);
   FileSpot spot;
   spot.base = velko::base_name_of(end);
-  struct stat info{};
+  struct stat info {};
   if (::stat(velko::directory_of(end).c_str(), &info) == 0) {
     spot.folder_found = true;
     spot.folder_device = info.st_dev;
@@ -106,7 +106,7 @@ bool same_file(const FileSpot& a, const FileSpot& b) {
 }
 
 bool same_folder(const FileSpot& spot, const std::string& folder) {
-  struct stat info{};
+  struct stat info {};
   return spot.folder_found && ::stat(folder.c_str(), &info) == 0 &&
          info.st_dev == spot.folder_device && info.st_ino == spot.folder_inode;
 }
@@ -125,10 +125,10 @@ int gf_slice_at(const FileSpot& output, const std::string& directory, int first,
     if (same_file(output, spot_of(gf_slice_path(directory, k)))) return k;
   }
   if (output.links > 1) {
-    struct stat info{};
+    struct stat info {};
     for (int k = 0; k < kGfFileCount; ++k) {
-      if (::stat(gf_slice_path(directory, k).c_str(), &info) == 0 &&
-          info.st_dev == output.device && info.st_ino == output.inode) {
+      if (::stat(gf_slice_path(directory, k).c_str(), &info) == 0 && info.st_dev == output.device &&
+          info.st_ino == output.inode) {
         return k;
       }
     }
@@ -138,7 +138,7 @@ int gf_slice_at(const FileSpot& output, const std::string& directory, int first,
 
 // Why a folder cannot be used, or empty when it can be listed and entered.
 std::string folder_fault(const std::string& folder) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
   if (::access(folder.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
@@ -183,11 +183,11 @@ bool warn_unlikely_values(const RunParameters& parameters) {
     const std::size_t point = given.find('.');
     const int places =
         point == std::string::npos ? 1 : std::max(1, static_cast<int>(given.size() - point - 1));
-    tell(velko::fill_text(texts::kAbundanceScale,
-                          {{"solar", fixed_decimals(kSolarIronAbundance, 1)},
-                           {"given", given},
-                           {"meant", fixed_decimals(parameters.abund + kSolarIronAbundance,
-                                           std::min(places, 6))}}));
+    tell(velko::fill_text(
+        texts::kAbundanceScale,
+        {{"solar", fixed_decimals(kSolarIronAbundance, 1)},
+         {"given", given},
+         {"meant", fixed_decimals(parameters.abund + kSolarIronAbundance, std::min(places, 6))}}));
     told = true;
   }
   if (parameters.xi > kHighestMicroturbulence) {
@@ -206,7 +206,8 @@ bool warn_unlikely_code(const RunParameters& parameters) {
   if (likely == 0.0) return false;
   // The code as typed: the decoded value may carry more places than shown.
   const std::string typed(velko::trimmed(velko::argument_text(3)));
-  tell(velko::fill_text(texts::kLikelyCode, {{"code", typed}, {"likely", fixed_decimals(likely, 2)}}));
+  tell(velko::fill_text(texts::kLikelyCode,
+                        {{"code", typed}, {"likely", fixed_decimals(likely, 2)}}));
   return true;
 }
 
@@ -298,7 +299,8 @@ bool warn_missing_slices(const RunParameters& parameters) {
 }
 
 std::string line_list_folder_hint() {
-  if (!velko_is_set()) return std::string(texts::kFurtherLineIndent) + std::string(texts::kVelkoNotSet);
+  if (!velko_is_set())
+    return std::string(texts::kFurtherLineIndent) + std::string(texts::kVelkoNotSet);
   const std::string home(velko::trimmed(suite_directory("VELKO")));
   const std::string home_fault = folder_fault(home);
   if (!home_fault.empty()) {

@@ -11,12 +11,12 @@ inline constexpr std::size_t kArgumentLength = 80;  // each argument's buffer
 inline constexpr std::size_t kNameLength = 60;      // model_file and output_file
 
 struct RunParameters {
-  double w1 = 0.0;     // lower end of the wavelength range, angstrom
-  double w2 = 0.0;     // upper end of the wavelength range, angstrom
+  double w1 = 0.0;            // lower end of the wavelength range, angstrom
+  double w2 = 0.0;            // upper end of the wavelength range, angstrom
   double species_code = 0.0;  // of the wanted lines (26.00 is Fe I)
-  std::string model_file = std::string(kNameLength, ' ');   // model-atmosphere file name
-  double xi = 0.0;     // microturbulence handed to "width"
-  double abund = 0.0;  // abundance handed to "width"
+  std::string model_file = std::string(kNameLength, ' ');  // model-atmosphere file name
+  double xi = 0.0;                                         // microturbulence handed to "width"
+  double abund = 0.0;                                      // abundance handed to "width"
   double ewmin = 0.0;  // smallest equivalent width that selects a line, mA
   std::string output_file = std::string(kNameLength, ' ');  // result file name
 };

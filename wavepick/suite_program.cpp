@@ -11,7 +11,7 @@ namespace wavepick {
 std::string run_failure(std::string_view shown_as, const velko::RunResult& result) {
   if (!result.started) {
     return velko::fill_text(texts::kProgramNotStarted,
-                             {{"program", shown_as}, {"reason", std::strerror(result.start_error)}});
+                            {{"program", shown_as}, {"reason", std::strerror(result.start_error)}});
   }
   if (!result.exited) {
     const char* description = strsignal(result.signal);
@@ -22,8 +22,9 @@ std::string run_failure(std::string_view shown_as, const velko::RunResult& resul
          {"signal_name", description ? std::string_view(description) : texts::kUnknownSignal}});
   }
   if (result.exit_status != 0) {
-    return velko::fill_text(texts::kProgramExitStatus,
-                             {{"program", shown_as}, {"status", std::to_string(result.exit_status)}});
+    return velko::fill_text(
+        texts::kProgramExitStatus,
+        {{"program", shown_as}, {"status", std::to_string(result.exit_status)}});
   }
   return {};
 }

@@ -45,7 +45,8 @@ inline constexpr std::string_view kLineRecordLowGf = "(F6.2, F9.3, F6.3, F6.2, 3
 
 // ---- Model set-up -------------------------------------------------------
 inline constexpr std::string_view kModelParameters = "idumt,idumg,idumx,idumm:";
-inline constexpr std::string_view kModelUnsupported = "Sorry, specified model parameters unsupported!";
+inline constexpr std::string_view kModelUnsupported =
+    "Sorry, specified model parameters unsupported!";
 inline constexpr std::string_view kModelNotCreated = "failed to create ";
 inline constexpr std::string_view kModelStopped = "program stopped (loexthe) -->!$?";
 
@@ -84,8 +85,10 @@ inline constexpr std::string_view kRangeUnit =
     "W1 and W2 are in \u00e5ngstr\u00f6m: 5000 \u00c5 is 500 nm";
 // Why no candidate line was found: "<lead><reason>".
 inline constexpr std::string_view kNoCandidateLead = "no candidate line: ";
-inline constexpr std::string_view kRangeReversed = "the range is reversed (W1 {w1} is above W2 {w2})";
-inline constexpr std::string_view kNoSliceForRange = "no gf slice holds the range from {w1} to {w2} \u00c5";
+inline constexpr std::string_view kRangeReversed =
+    "the range is reversed (W1 {w1} is above W2 {w2})";
+inline constexpr std::string_view kNoSliceForRange =
+    "no gf slice holds the range from {w1} to {w2} \u00c5";
 inline constexpr std::string_view kNoSliceExists =
     "no gf slice for the range from {w1} to {w2} \u00c5 exists under {dir} (looked for {slices})";
 // The slices of a range in those reasons: one name, or the first and last.
@@ -160,7 +163,8 @@ inline constexpr std::size_t kSlicesNamed = 5;  // named in full, the rest count
 inline constexpr std::string_view kModelOutsideGrid =
     "model {model} is outside the model grid: {fields}; give a name inside the grid, or the "
     "file name of a model that exists";
-inline constexpr std::string_view kFieldOutsideLimits = "{field} {value} is outside {low} to {high}";
+inline constexpr std::string_view kFieldOutsideLimits =
+    "{field} {value} is outside {low} to {high}";
 inline constexpr std::string_view kFieldNotInteger = "{field} \"{text}\" is not a whole number";
 inline constexpr std::string_view kFieldSeparator = ", ";
 inline constexpr std::string_view kTemperatureField = "the t field (Teff in K)";

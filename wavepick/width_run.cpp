@@ -8,11 +8,11 @@
 #include "diagnostics.h"
 #include "empty_line_set.h"
 #include "formatted_io.h"
-#include "outcome.h"
-#include "program_end.h"
-#include "padded_text.h"
 #include "layout.h"
+#include "outcome.h"
+#include "padded_text.h"
 #include "process_env.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "record_writer.h"
 #include "suite_program.h"
@@ -42,8 +42,8 @@ void remove_stale_results() {
   const std::string name(texts::kWidthResultFile);
   if (std::remove(name.c_str()) != 0 && errno != ENOENT) {
     fail(velko::fill_text(texts::kStaleResultsNotRemoved, {{"file", texts::kWidthResultFile},
-                                                            {"program", texts::kWidthCommand},
-                                                            {"reason", std::strerror(errno)}}));
+                                                           {"program", texts::kWidthCommand},
+                                                           {"reason", std::strerror(errno)}}));
   }
 }
 
@@ -54,7 +54,7 @@ bool run_width() {
   if (!run_suite_program(command, {}, command)) return false;
   if (!velko::file_exists(texts::kWidthResultFile)) {
     tell(velko::fill_text(texts::kNoResultsWritten,
-                           {{"program", command}, {"file", texts::kWidthResultFile}}));
+                          {{"program", command}, {"file", texts::kWidthResultFile}}));
     return false;
   }
   return true;
@@ -97,16 +97,14 @@ std::vector<std::string> read_line_table() {
 std::vector<std::string> read_model_table(const std::string& model_file) {
   std::vector<std::string> model;
   const std::string name(velko::trimmed(model_file));
-  velko::RecordReader reader =
-      velko::RecordReader::open_file(name, texts::kUnitModelFile, false);
+  velko::RecordReader reader = velko::RecordReader::open_file(name, texts::kUnitModelFile, false);
   std::string text;
   while (reader.read_text(text, kRecordTextLength, velko::Handled::EndOfFile) ==
          velko::Outcome::Done) {
     if (model.size() == kMaxModelRecords) {
-      fail(velko::fill_text(texts::kModelTooLong,
-                             {{"model", name},
-                              {"limit", std::to_string(kMaxModelRecords)},
-                              {"program", texts::kWidthCommand}}));
+      fail(velko::fill_text(texts::kModelTooLong, {{"model", name},
+                                                   {"limit", std::to_string(kMaxModelRecords)},
+                                                   {"program", texts::kWidthCommand}}));
     }
     model.push_back(text);
   }
@@ -119,10 +117,16 @@ std::string result_record(const WidthResult& result, const std::string& model_fi
   static const velko::Layout low_gf_layout(texts::kResultRecordLowGf);
   const double* v = result.values;  // v[k - 2] is value k
   const velko::OutValue values[] = {
-      v[0], v[1], v[2], v[3], v[4], v[5], v[6],  // values 2 to 8
-      v[10],                                     // value 12, the equivalent width
-      v[8],                                      // value 10, the microturbulence
-      v[9],                                      // value 11, the abundance
+      v[0],
+      v[1],
+      v[2],
+      v[3],
+      v[4],
+      v[5],
+      v[6],   // values 2 to 8
+      v[10],  // value 12, the equivalent width
+      v[8],   // value 10, the microturbulence
+      v[9],   // value 11, the abundance
       std::string_view(model_file),
   };
   return velko::format_records(v[3] > -10.0 ? layout : low_gf_layout, values).front();
@@ -206,17 +210,16 @@ void run_width_and_select(const RunParameters& parameters, velko::RecordWriter* 
 
   // The result file is written even when no line is selected, so that a file
   // left by an earlier run is never taken for this run's selection.
-  velko::RecordReader results = velko::RecordReader::open_file(
-      texts::kWidthResultFile, texts::kUnitWidthResult, false);
+  velko::RecordReader results =
+      velko::RecordReader::open_file(texts::kWidthResultFile, texts::kUnitWidthResult, false);
   velko::RecordWriter& output = *result_file;
   long records_read = 0;
   const std::int32_t nselect = select_results(results, output, parameters, &records_read);
   if (records_read != n_total) {
-    tell(velko::fill_text(texts::kResultCountDiffers,
-                           {{"file", texts::kWidthResultFile},
-                            {"records", std::to_string(records_read)},
-                            {"lines", std::to_string(n_total)},
-                            {"program", texts::kWidthCommand}}));
+    tell(velko::fill_text(texts::kResultCountDiffers, {{"file", texts::kWidthResultFile},
+                                                       {"records", std::to_string(records_read)},
+                                                       {"lines", std::to_string(n_total)},
+                                                       {"program", texts::kWidthCommand}}));
   }
 
   write_summary(n_total, nselect);

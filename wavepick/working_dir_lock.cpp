@@ -15,9 +15,8 @@ void lock_working_directory() {
   // Held until the process ends, which releases it, or, when it ends first,
   // until the suite's programs it started have ended too.
   static velko::FileLock lock;
-  lock = velko::FileLock::lock_path(".", false, [](const std::string&) {
-    tell(texts::kWaitingForDirectory);
-  });
+  lock = velko::FileLock::lock_path(".", false,
+                                    [](const std::string&) { tell(texts::kWaitingForDirectory); });
   if (!lock.held()) {
     tell(velko::fill_text(texts::kDirectoryNotLocked, {{"reason", std::strerror(lock.error())}}));
     return;

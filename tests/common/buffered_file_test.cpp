@@ -48,7 +48,8 @@ TEST(BufferedFile, UnconsumedBytesStayAtHandAndTheBufferGrowsForThem) {
 
 TEST(BufferedFile, AReadThePlatformRefusesIsAFailure) {
   test_support::ScratchDir dir("buffered");
-  BufferedFile file(UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));  // read(): EISDIR
+  BufferedFile file(
+      UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));  // read(): EISDIR
   EXPECT_EQ(file.fill(), ByteSource::Fill::Failed);
   EXPECT_TRUE(file.at_hand().empty());
 }

@@ -60,7 +60,8 @@ TEST(OpenByteSource, WhenEveryBusErrorSlotIsTakenTheFileIsBuffered) {
 TEST(OpenByteSource, AFifoIsRefusedWithoutWaiting) {
   test_support::ScratchDir dir("bytes");
   ASSERT_EQ(::mkfifo((dir / "pipe.10").c_str(), 0600), 0);
-  EXPECT_EXIT(open_byte_source(dir / "pipe.10", 12, false), testing::ExitedWithCode(kExitRecordFailure),
+  EXPECT_EXIT(open_byte_source(dir / "pipe.10", 12, false),
+              testing::ExitedWithCode(kExitRecordFailure),
               "Fatal error: open failure, unit 12, file .*pipe.10\n  .*is a FIFO");
 }
 

@@ -16,17 +16,14 @@ TEST(RealDecode, FieldForms) {
     int decimals;
     double expected;
   } cases[] = {
-      {"  125", 2, 1.25},        // implied decimals
-      {"001.0", 0, 1.0},
-      {"0010.", 0, 10.0},
-      {"       ", 1, 0.0},       // all blank
-      {" 1 2.5", 1, 12.5},       // blanks ignored
-      {"1.5E2", 1, 150.0},
-      {"1.5D-1", 1, 0.15},
-      {"1.5+2", 1, 150.0},       // sign directly after the digits
-      {"15-1", 1, 0.15},         // implied decimals, then the exponent
-      {" -4.25", 2, -4.25},
-      {"+.5", 3, 0.5},
+      {"  125", 2, 1.25},  // implied decimals
+      {"001.0", 0, 1.0},         {"0010.", 0, 10.0},
+      {"       ", 1, 0.0},  // all blank
+      {" 1 2.5", 1, 12.5},  // blanks ignored
+      {"1.5E2", 1, 150.0},       {"1.5D-1", 1, 0.15},
+      {"1.5+2", 1, 150.0},  // sign directly after the digits
+      {"15-1", 1, 0.15},    // implied decimals, then the exponent
+      {" -4.25", 2, -4.25},      {"+.5", 3, 0.5},
       {"4389.245", 3, 4389.245},
   };
   for (const auto& c : cases) {
@@ -72,12 +69,34 @@ void expect_same_as_exact(const std::string& field, int decimals) {
 }
 
 TEST(RealDecode, FastPathAgreesWithTheExactWay) {
-  const char* fields[] = {"   500.0003", "  -1.460", " 26.00", "    0.000", "   -0.000",
-                          "1.23E+02",    "  1 2.5 ", "   125",  "  .5",       "5.",
-                          "       ",     "+3.25",    "1-2",     "1.2.3",     "x",
-                          "-",           ".",        "-.",      "+ 5",       "5 -",
-                          "999999999999999",  "9999999999999999", "1234567890123456789",
-                          " 0.1234567890123456", "0.000000000000001", "-0", "1e5", "1d-5"};
+  const char* fields[] = {"   500.0003",
+                          "  -1.460",
+                          " 26.00",
+                          "    0.000",
+                          "   -0.000",
+                          "1.23E+02",
+                          "  1 2.5 ",
+                          "   125",
+                          "  .5",
+                          "5.",
+                          "       ",
+                          "+3.25",
+                          "1-2",
+                          "1.2.3",
+                          "x",
+                          "-",
+                          ".",
+                          "-.",
+                          "+ 5",
+                          "5 -",
+                          "999999999999999",
+                          "9999999999999999",
+                          "1234567890123456789",
+                          " 0.1234567890123456",
+                          "0.000000000000001",
+                          "-0",
+                          "1e5",
+                          "1d-5"};
   for (const char* text : fields) {
     for (int decimals : {0, 2, 4, 22, 30}) expect_same_as_exact(text, decimals);
   }
@@ -107,10 +126,17 @@ TEST(IntegerDecode, Forms) {
     bool ok;
     std::int32_t expected;
   } cases[] = {
-      {"  12", true, 12},   {"    ", true, 0},  {" -7 ", true, -7},  {"1 2", true, 12},
-      {"1.0", false, 0},    {"12a", false, 0},  {"-", false, 0},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0}, {"99999999999", false, 0},
+      {"  12", true, 12},
+      {"    ", true, 0},
+      {" -7 ", true, -7},
+      {"1 2", true, 12},
+      {"1.0", false, 0},
+      {"12a", false, 0},
+      {"-", false, 0},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"99999999999", false, 0},
   };
   for (const auto& c : cases) {
     std::int32_t value = 99;
@@ -126,7 +152,7 @@ TEST(TextDecode, WiderAndNarrowerFields) {
   decode_text("abcde", text);  // w >= n: the last n characters
   EXPECT_EQ(text, "cde");
   text.assign(5, '?');
-  decode_text("ab", text);     // w < n: first w positions, rest blank
+  decode_text("ab", text);  // w < n: first w positions, rest blank
   EXPECT_EQ(text, "ab   ");
 }
 

@@ -19,34 +19,20 @@ struct RealCase {
 
 TEST(RealEdit, RoundsTheExactExpansionHalfAwayFromZero) {
   const RealCase cases[] = {
-      {12345.6, 7, 1, "12345.6"},
-      {123456.7, 7, 1, "*******"},
-      {0.5, 6, 2, "  0.50"},
-      {0.5, 4, 3, ".500"},       // no room for the zero
-      {-0.25, 5, 2, "-0.25"},
-      {-0.25, 4, 2, "-.25"},     // the sign takes the last free column
-      {-0.25, 3, 2, "***"},
-      {12.345f, 7, 1, "   12.3"},
-      {-12.345f, 7, 1, "  -12.3"},
-      {0.125, 5, 2, " 0.13"},    // exact tie: away from zero (printf gives 0.12)
-      {-0.125, 6, 2, " -0.13"},
-      {2.5, 3, 0, " 3."},
-      {0.375, 6, 2, "  0.38"},
-      {2.675, 5, 2, " 2.67"},    // binary value just below the tie
-      {1.005, 5, 2, " 1.00"},    // likewise
-      {9.995, 5, 2, " 9.99"},    // 9.9949999...
-      {9.9951, 5, 2, "10.00"},   // the carry adds a digit
-      {99.96, 5, 1, "100.0"},
-      {99.96, 4, 1, "****"},
-      {150.0, 8, 1, "   150.0"},
-      {0.0, 6, 1, "   0.0"},
-      {-0.04, 6, 1, "  -0.0"},   // keeps the deletion sign
-      {-0.0, 7, 1, "   -0.0"},
-      {1e30, 8, 1, "********"},
-      {4389.2451, 9, 3, " 4389.245"},
-      {-10.0, 6, 2, "-10.00"},
-      {-9.999, 6, 3, "-9.999"},
-      {1.2398099, 6, 3, " 1.240"},
+      {12345.6, 7, 1, "12345.6"}, {123456.7, 7, 1, "*******"}, {0.5, 6, 2, "  0.50"},
+      {0.5, 4, 3, ".500"},                                // no room for the zero
+      {-0.25, 5, 2, "-0.25"},     {-0.25, 4, 2, "-.25"},  // the sign takes the last free column
+      {-0.25, 3, 2, "***"},       {12.345f, 7, 1, "   12.3"},  {-12.345f, 7, 1, "  -12.3"},
+      {0.125, 5, 2, " 0.13"},  // exact tie: away from zero (printf gives 0.12)
+      {-0.125, 6, 2, " -0.13"},   {2.5, 3, 0, " 3."},          {0.375, 6, 2, "  0.38"},
+      {2.675, 5, 2, " 2.67"},   // binary value just below the tie
+      {1.005, 5, 2, " 1.00"},   // likewise
+      {9.995, 5, 2, " 9.99"},   // 9.9949999...
+      {9.9951, 5, 2, "10.00"},  // the carry adds a digit
+      {99.96, 5, 1, "100.0"},     {99.96, 4, 1, "****"},       {150.0, 8, 1, "   150.0"},
+      {0.0, 6, 1, "   0.0"},      {-0.04, 6, 1, "  -0.0"},  // keeps the deletion sign
+      {-0.0, 7, 1, "   -0.0"},    {1e30, 8, 1, "********"},    {4389.2451, 9, 3, " 4389.245"},
+      {-10.0, 6, 2, "-10.00"},    {-9.999, 6, 3, "-9.999"},    {1.2398099, 6, 3, " 1.240"},
   };
   for (const RealCase& c : cases)
     EXPECT_EQ(edit_real(c.value, c.width, c.decimals), c.expected)
@@ -74,7 +60,7 @@ TEST(IntegerEdit, RightJustifiedOrAsterisks) {
     int width;
     const char* expected;
   } cases[] = {
-      {12345, 4, "****"}, {100, 2, "**"}, {0, 3, "  0"}, {-5, 3, " -5"},
+      {12345, 4, "****"}, {100, 2, "**"},   {0, 3, "  0"},     {-5, 3, " -5"},
       {-100, 3, "***"},   {120, 4, " 120"}, {9999, 4, "9999"},
   };
   for (const auto& c : cases) EXPECT_EQ(edit_integer(c.value, c.width), c.expected) << c.value;
@@ -89,9 +75,9 @@ TEST(TextEdit, PadsOnTheLeftOrCuts) {
 }
 
 TEST(RealEdit, FastPathGivesTheExactExpansionsText) {
-  std::vector<double> values = {0.0,    -0.0,    0.5,      -0.5,    0.125,   -0.125, 2.675,
-                                1.005,  0.0005,  -0.0004,  9.9995,  99.995,  -9.995, 123456.7,
-                                1e12,   -1e12,   1e30,     1e-30,   12345.65, 0.05,  -0.05};
+  std::vector<double> values = {0.0,   -0.0,   0.5,     -0.5,   0.125,    -0.125, 2.675,
+                                1.005, 0.0005, -0.0004, 9.9995, 99.995,   -9.995, 123456.7,
+                                1e12,  -1e12,  1e30,    1e-30,  12345.65, 0.05,   -0.05};
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   for (int i = 0; i < 4000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 9 - 2));
@@ -121,14 +107,15 @@ TEST(RealEdit, ExactDecimalsGiveTheTextOfTheirNearestDouble) {
     std::uint64_t digits;
     int scale;
   };
-  std::vector<Case> cases = {{0, 0}, {0, 2}, {5, 1}, {125, 3}, {99995, 4}, {9999, 2},
-                             {5044211, 4}, {12345678901234, 3}, {1, 15}, {999, 0}};
+  std::vector<Case> cases = {{0, 0},     {0, 2},    {5, 1},       {125, 3},
+                             {99995, 4}, {9999, 2}, {5044211, 4}, {12345678901234, 3},
+                             {1, 15},    {999, 0}};
   for (int i = 0; i < 3000; ++i) {
     const int scale = static_cast<int>(random() % 6);
     const std::uint64_t digits = random() % std::uint64_t{10000000000} >> (random() % 34);
     cases.push_back({digits, scale});
   }
-  const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+  const double tens[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
   for (const Case& c : cases) {
     for (bool negative : {false, true}) {
@@ -142,7 +129,8 @@ TEST(RealEdit, ExactDecimalsGiveTheTextOfTheirNearestDouble) {
                                    (negative ? " negative" : "") + " F" + std::to_string(width) +
                                    '.' + std::to_string(decimals);
           std::string text(static_cast<std::size_t>(width), '?');
-          const bool edited = edit_decimal(text.data(), negative, c.digits, c.scale, width, decimals);
+          const bool edited =
+              edit_decimal(text.data(), negative, c.digits, c.scale, width, decimals);
           if (c.scale > decimals) {
             EXPECT_FALSE(edited) << what;
             continue;

@@ -35,7 +35,8 @@ TEST_P(FileLockTwoProcesses, SecondWaitsSaysSoOnceThenGetsTheLock) {
   const std::string& dir = scratch.path();
   const std::string path = GetParam() == Target::File ? dir + "/STAR.obs" : dir;
   auto lock_it = [&](const velko::FileLock::WaitNotice& notice) {
-    if (GetParam() != Target::DirectoryDescriptor) return velko::FileLock::lock_path(path, true, notice);
+    if (GetParam() != Target::DirectoryDescriptor)
+      return velko::FileLock::lock_path(path, true, notice);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
     velko::FileLock lock = velko::FileLock::lock_descriptor(fd, path, notice);
     ::close(fd);  // the lock does not depend on the caller's descriptor
@@ -77,7 +78,8 @@ TEST_P(FileLockTwoProcesses, SecondWaitsSaysSoOnceThenGetsTheLock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FileLockTwoProcesses,
-                         ::testing::Values(Target::File, Target::Directory, Target::DirectoryDescriptor));
+                         ::testing::Values(Target::File, Target::Directory,
+                                           Target::DirectoryDescriptor));
 
 TEST(FileLock, AMissingPathWithoutCreateHoldsNothingAndSaysWhy) {
   const velko::FileLock lock = velko::FileLock::lock_path("/nonexistent-dir/x", false);

@@ -30,8 +30,10 @@ TEST(FileNaming, LinkChainsEndWhereTheLinksLeadOrAreRefused) {
   const std::string& dir = scratch.path();
   const std::string forty_one = "l41";
   std::vector<std::pair<std::string, std::string>> long_chain;
-  for (int i = 0; i < 41; ++i) long_chain.push_back({"l" + std::to_string(i), "l" + std::to_string(i + 1)});
-  std::vector<std::pair<std::string, std::string>> forty_links(long_chain.begin(), long_chain.end() - 1);
+  for (int i = 0; i < 41; ++i)
+    long_chain.push_back({"l" + std::to_string(i), "l" + std::to_string(i + 1)});
+  std::vector<std::pair<std::string, std::string>> forty_links(long_chain.begin(),
+                                                               long_chain.end() - 1);
   const ChainCase cases[] = {
       {"no link", {}, "plain", "plain", 0},
       {"a relative link into a folder", {{"a", "sub/b"}}, "a", "sub/b", 0},

@@ -51,7 +51,8 @@ TEST(FormattedWrite, ReversionToTheLastTopLevelGroupWithItsCount) {
   // Without a group the whole layout is used again.
   EXPECT_EQ(write("(I3, I3)", {std::int32_t{1}, std::int32_t{2}, std::int32_t{3}}),
             (std::vector<std::string>{"  1  2", "  3"}));
-  // The group's repeat count applies again on reversion; an earlier group is not the reversion point.
+  // The group's repeat count applies again on reversion; an earlier group is not the reversion
+  // point.
   EXPECT_EQ(write("(I2, 2(I2), 'x', 2(I1))",
                   {std::int32_t{1}, std::int32_t{2}, std::int32_t{3}, std::int32_t{4},
                    std::int32_t{5}, std::int32_t{6}, std::int32_t{7}, std::int32_t{8}}),
@@ -70,8 +71,9 @@ TEST(FormattedRead, ShortRecordsReadAsBlankPadded) {
   std::string code1(1, '?');
   std::string code2(2, '?');
   const std::string record = " 26.00 4389.245" + std::string(25, ' ');  // 40 characters
-  ASSERT_EQ(read_formatted_text(record, wdt, {&wavelength, &width, &code1, &code2}, Handled::Nothing),
-            Outcome::Done);
+  ASSERT_EQ(
+      read_formatted_text(record, wdt, {&wavelength, &width, &code1, &code2}, Handled::Nothing),
+      Outcome::Done);
   EXPECT_DOUBLE_EQ(wavelength, 4389.245);
   EXPECT_EQ(width, 0.0f);
   EXPECT_EQ(code1, " ");
@@ -82,8 +84,9 @@ TEST(FormattedRead, FieldWidthsAreExact) {
   double a = 0;
   double b = 0;
   // F9.3 takes exactly nine characters; the tenth belongs to the next field.
-  ASSERT_EQ(read_formatted_text("1234567891234", Layout("(F9.3, F4.0)"), {&a, &b}, Handled::Nothing),
-            Outcome::Done);
+  ASSERT_EQ(
+      read_formatted_text("1234567891234", Layout("(F9.3, F4.0)"), {&a, &b}, Handled::Nothing),
+      Outcome::Done);
   EXPECT_DOUBLE_EQ(a, 123456.789);
   EXPECT_DOUBLE_EQ(b, 1234.0);
 }

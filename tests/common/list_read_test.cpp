@@ -13,14 +13,14 @@ TEST(ListRead, SeparatorsNullsSlashAndRepeats) {
     Outcome outcome;
     double expected[3];
   } cases[] = {
-      {"1.5,,2", Outcome::Done, {1.5, -1, 2}},       // null keeps the old value
-      {"1.5 /", Outcome::Done, {1.5, -1, -1}},       // slash ends the read
+      {"1.5,,2", Outcome::Done, {1.5, -1, 2}},  // null keeps the old value
+      {"1.5 /", Outcome::Done, {1.5, -1, -1}},  // slash ends the read
       {"3*0", Outcome::Done, {0, 0, 0}},
-      {"2*,7", Outcome::Done, {-1, -1, 7}},          // r* gives r nulls
-      {",4", Outcome::EndOfFile, {-1, 4, -1}},       // leading comma: a null
-      {"  1 , 2\t3  ", Outcome::Done, {1, 2, 3}},    // blanks around a comma, tabs
+      {"2*,7", Outcome::Done, {-1, -1, 7}},        // r* gives r nulls
+      {",4", Outcome::EndOfFile, {-1, 4, -1}},     // leading comma: a null
+      {"  1 , 2\t3  ", Outcome::Done, {1, 2, 3}},  // blanks around a comma, tabs
       {"1D2 2Q-1 -3e0", Outcome::Done, {100, 0.2, -3}},
-      {"1 2 3 4", Outcome::Done, {1, 2, 3}},         // extra values ignored
+      {"1 2 3 4", Outcome::Done, {1, 2, 3}},  // extra values ignored
       {"", Outcome::EndOfFile, {-1, -1, -1}},
       {"     ", Outcome::EndOfFile, {-1, -1, -1}},
   };
@@ -37,8 +37,8 @@ TEST(ListRead, IntegersFromRealsAreCutTowardZero) {
     bool ok;
     std::int32_t expected;
   } cases[] = {
-      {"4.9", true, 4}, {"-2.7", true, -2}, {"2.5e1", true, 25}, {"330", true, 330},
-      {"99999999999", false, 0}, {"1e10", false, 0}, {"abc", false, 0}, {"12x", false, 0},
+      {"4.9", true, 4},          {"-2.7", true, -2}, {"2.5e1", true, 25}, {"330", true, 330},
+      {"99999999999", false, 0}, {"1e10", false, 0}, {"abc", false, 0},   {"12x", false, 0},
   };
   for (const auto& c : cases) {
     std::int32_t i = -5;
@@ -71,8 +71,9 @@ TEST(ListRead, OverflowingRealIsAConversionError) {
 
 TEST(ListReadDeathTest, ReportsNameTheSituation) {
   double v = 0;
-  EXPECT_EXIT(read_list_text("abc", {&v}, Handled::Nothing), testing::ExitedWithCode(2),
-              "Fatal error: list-directed I/O syntax error, unit -1, file Internal List-Directed Read");
+  EXPECT_EXIT(
+      read_list_text("abc", {&v}, Handled::Nothing), testing::ExitedWithCode(2),
+      "Fatal error: list-directed I/O syntax error, unit -1, file Internal List-Directed Read");
   EXPECT_EXIT(read_list_text("1.2.3", {&v}, Handled::Nothing), testing::ExitedWithCode(2),
               "input conversion error, unit -1, file Internal List-Directed Read");
   // A number followed by a character that can be no part of one.

@@ -8,9 +8,11 @@ namespace velko {
 namespace {
 
 TEST(ListWrite, LeadingBlankThenTheValues) {
-  const std::vector<OutValue> count = {std::string_view("mzx,MLN "), std::int32_t{329}, std::int32_t{330}};
+  const std::vector<OutValue> count = {std::string_view("mzx,MLN "), std::int32_t{329},
+                                       std::int32_t{330}};
   EXPECT_EQ(list_record(count), " mzx,MLN  329 330");
-  const std::vector<OutValue> texts = {std::string_view("R: why not exist ? --> "), std::string_view("SUN.abd")};
+  const std::vector<OutValue> texts = {std::string_view("R: why not exist ? --> "),
+                                       std::string_view("SUN.abd")};
   EXPECT_EQ(list_record(texts), " R: why not exist ? --> SUN.abd");
   const std::vector<OutValue> padded = {std::string_view("ab  ")};
   EXPECT_EQ(list_record(padded), " ab  ");  // trailing blanks kept

@@ -25,7 +25,8 @@ MappedFile map_file(const std::string& path) {
 // A pattern that shows where each byte came from.
 std::string numbered_bytes(std::size_t size) {
   std::string bytes(size, ' ');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
   return bytes;
 }
 

@@ -31,8 +31,8 @@ TEST(RunProgram, EachEndReturnsItsStatusAfterUnwinding) {
       {"the body returns", [] {}, velko::kExitNormal, ""},
       {"a stop that reports a failure", [] { velko::stop_program(velko::kExitStopFailure); },
        velko::kExitStopFailure, ""},
-      {"a stop the user chose", [] { velko::stop_program(velko::kExitNormal); },
-       velko::kExitNormal, ""},
+      {"a stop the user chose", [] { velko::stop_program(velko::kExitNormal); }, velko::kExitNormal,
+       ""},
       // A read whose caller handles nothing, on bad data: the record layer's report.
       {"the report",
        [] {
@@ -72,7 +72,8 @@ TEST(RunProgram, AnEndRemovesTheOutputsStillBeingWritten) {
             velko::kExitStopFailure);
   EXPECT_NE(::access(pending.c_str(), F_OK), 0);
   // A second end finds the registry empty.
-  EXPECT_EQ(velko::run_program([] { velko::stop_program(velko::kExitNormal); }), velko::kExitNormal);
+  EXPECT_EQ(velko::run_program([] { velko::stop_program(velko::kExitNormal); }),
+            velko::kExitNormal);
 }
 
 // Outside run_program nothing is there to unwind to: the process ends with
@@ -89,7 +90,8 @@ TEST(TerminationHandlers, EveryEndingSignalIsCaughtUnlessItWasIgnored) {
       {
         std::signal(SIGUSR2, SIG_IGN);
         velko::install_termination_handlers();
-        std::vector<int> signals(std::begin(velko::kEndingSignals), std::end(velko::kEndingSignals));
+        std::vector<int> signals(std::begin(velko::kEndingSignals),
+                                 std::end(velko::kEndingSignals));
         for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) signals.push_back(n);
         int wrong = 0;
         for (int n : signals) {

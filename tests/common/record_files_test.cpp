@@ -72,7 +72,8 @@ TEST_F(RecordFiles, AWriterDroppedBeforeCloseLeavesTheOldFile) {
 
 TEST_F(RecordFiles, ReplacedFileKeepsItsPermissions) {
   put(path("mode.obs"), "x\n");
-  fs::permissions(path("mode.obs"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(path("mode.obs"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   RecordWriter writer(path("mode.obs"), 20);
   writer.write_record("y");
   writer.close();
@@ -89,7 +90,8 @@ TEST_F(RecordFiles, OpenFailuresAreReported) {
   EXPECT_EXIT(RecordWriter(path("adir"), 13), testing::ExitedWithCode(2), "open failure, unit 13");
   EXPECT_EXIT(RecordWriter(path("no/such/dir/x.obs"), 13), testing::ExitedWithCode(2),
               "open failure, unit 13");
-  EXPECT_EXIT(RecordWriter("   ", 13), testing::ExitedWithCode(2), "open failure, unit 13, file \n");
+  EXPECT_EXIT(RecordWriter("   ", 13), testing::ExitedWithCode(2),
+              "open failure, unit 13, file \n");
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(RecordReader, ReaderReportsWhereTheBadRecordIs) {
         for (int i = 0; i < 3; ++i) reader.read_list({&v}, Handled::Nothing);
       },
       testing::ExitedWithCode(2),
-      "Fatal error: list-directed I/O syntax error, unit 10, file .*params.dat\n  at record 3: \"bad\"");
+      "Fatal error: list-directed I/O syntax error, unit 10, file .*params.dat\n  at record 3: "
+      "\"bad\"");
   test_files::write_file(params, "1.0\n2.0\n3.0\n");
   EXPECT_EXIT(
       {
@@ -54,7 +55,8 @@ TEST(RecordReader, ReaderReportsWhereTheBadRecordIs) {
         double v = 0;
         for (int i = 0; i < 4; ++i) reader.read_list({&v}, Handled::Nothing);
       },
-      testing::ExitedWithCode(2), "end-of-file during read, unit 10, file .*params.dat\n  the data end after record 3");
+      testing::ExitedWithCode(2),
+      "end-of-file during read, unit 10, file .*params.dat\n  the data end after record 3");
 }
 
 // A reader moved mid-file goes on where it was: the next record, the record

@@ -23,8 +23,7 @@ using namespace std::string_literals;
 // fail_after bytes.
 class PiecewiseBytes final : public ByteSource {
  public:
-  PiecewiseBytes(std::string content, std::size_t piece,
-                 std::size_t fail_after = std::string::npos)
+  PiecewiseBytes(std::string content, std::size_t piece, std::size_t fail_after = std::string::npos)
       : content_(std::move(content)), piece_(piece), fail_after_(fail_after) {}
   Fill fill() override {
     if (given_ >= fail_after_) return Fill::Failed;
@@ -91,7 +90,9 @@ TEST(RecordSplitter, ARecordLongerThanOneMebibyteIsCutAndItsTailSkipped) {
     std::vector<std::string> records;
   };
   const std::vector<Case> cases = {
-      {"longer", "a\n" + std::string(limit + 5, 'x') + "\r\nb\n", {"a", std::string(limit, 'x'), "b"}},
+      {"longer",
+       "a\n" + std::string(limit + 5, 'x') + "\r\nb\n",
+       {"a", std::string(limit, 'x'), "b"}},
       {"much longer, last", "a\n" + std::string(3 * limit, 'y'), {"a", std::string(limit, 'y')}},
       {"at the limit", at_limit + "\nc", {at_limit, "c"}},
       {"at the limit with CR", at_limit + "\r\nc", {at_limit, "c"}},
@@ -127,10 +128,11 @@ TEST(RecordSplitter, CarriageReturnsWithoutLineFeedsAreWarnedAboutOnce) {
   };
   const std::vector<Case> cases = {
       {"one\rtwo\rthree\r", true},
-      {"one\rtwo\nthree\r", false},   // a line feed: records, nothing to tell
+      {"one\rtwo\nthree\r", false},  // a line feed: records, nothing to tell
       {"one\r\ntwo\r\n", false},
       {"plain", false},
-      {std::string(5, 'z') + "\r" + std::string(20, 'z') + "\n", false},  // the line feed comes later
+      {std::string(5, 'z') + "\r" + std::string(20, 'z') + "\n",
+       false},  // the line feed comes later
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{6}, c.content.size()}) {

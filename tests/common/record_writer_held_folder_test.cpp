@@ -19,8 +19,8 @@ using test_files::write_file;
 
 struct SwapCase {
   const char* what;
-  bool log_exists;    // ALICE/logs/HD.del holds a log before the run
-  bool via_link;      // HD.del is a link to ALICE/logs/HD.del (a shared log)
+  bool log_exists;  // ALICE/logs/HD.del holds a log before the run
+  bool via_link;    // HD.del is a link to ALICE/logs/HD.del (a shared log)
   bool append;
 };
 
@@ -45,15 +45,17 @@ TEST(WriterHeldFolder, AMiddleFolderSwappedAfterTheStartChangesNothing) {
     fs::rename(dir / "ALICE/logs", dir / "ALICE/logs.old");
     fs::create_symlink(victim.path(), dir / "ALICE/logs");
     {
-      velko::RecordWriter log(name, 14, c.append ? velko::RecordWriter::Mode::Append
-                                                 : velko::RecordWriter::Mode::Replace);
+      velko::RecordWriter log(
+          name, 14,
+          c.append ? velko::RecordWriter::Mode::Append : velko::RecordWriter::Mode::Replace);
       log.write_record("new record");
       log.close();
     }
     velko::release_held_folders();
 
     EXPECT_EQ(read_file(victim / "HD.del"), "not to be touched\n");
-    EXPECT_EQ(read_file(dir / "ALICE/logs.old/HD.del"), c.append ? "old log\nnew record\n" : "new record\n");
+    EXPECT_EQ(read_file(dir / "ALICE/logs.old/HD.del"),
+              c.append ? "old log\nnew record\n" : "new record\n");
   }
 }
 

@@ -37,12 +37,14 @@ TEST(WriterLeftovers, TemporaryNamesFollowOneExactPattern) {
     bool temporary_of_hd_obs;
   };
   const Case cases[] = {
-      {"HD.obs.a1B2c3", true},   {"HD.obs.ABCDEF", true},   {"HD.obs.a1B2c", false},
-      {"HD.obs.a1B2c3d", false}, {"HD.obs.a1B2c-", false},  {"HD.obs-a1B2c3", false},
-      {"HD.obs.a1B2c3.old0", false}, {"HD.del.a1B2c3", false}, {"XHD.obs.a1B2c3", false},
-      {"HD.obs", false},
+      {"HD.obs.a1B2c3", true},       {"HD.obs.ABCDEF", true},
+      {"HD.obs.a1B2c", false},       {"HD.obs.a1B2c3d", false},
+      {"HD.obs.a1B2c-", false},      {"HD.obs-a1B2c3", false},
+      {"HD.obs.a1B2c3.old0", false}, {"HD.del.a1B2c3", false},
+      {"XHD.obs.a1B2c3", false},     {"HD.obs", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(velko::is_temporary_name_of(c.name, "HD.obs"), c.temporary_of_hd_obs) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(velko::is_temporary_name_of(c.name, "HD.obs"), c.temporary_of_hd_obs) << c.name;
   const std::string made = velko::temporary_name_for("HD.obs");
   EXPECT_TRUE(velko::is_temporary_name_of(made, "HD.obs")) << made;
 }

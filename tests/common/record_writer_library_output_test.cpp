@@ -35,8 +35,8 @@ struct LibraryCase {
 TEST(WriterLibraryOutput, TheLibrarysFileTakesThePlaceOfTheOutputOrNothingChanges) {
   const LibraryCase cases[] = {
       {"written when the device closes", false,
-       [](const std::string& path, const auto&, const auto&) { write_file(path, "new picture"); }, 0,
-       "new picture"},
+       [](const std::string& path, const auto&, const auto&) { write_file(path, "new picture"); },
+       0, "new picture"},
       {"written from the open on, its name removed by the end of the program", true,
        [](const std::string& path, const auto&, const auto&) {
          const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -45,8 +45,8 @@ TEST(WriterLibraryOutput, TheLibrarysFileTakesThePlaceOfTheOutputOrNothingChange
          ::close(fd);
        },
        0, "new picture"},
-      {"nothing drawn: the old picture stays", true, [](const std::string&, const auto&, const auto&) {},
-       ENODATA, "old picture"},
+      {"nothing drawn: the old picture stays", true,
+       [](const std::string&, const auto&, const auto&) {}, ENODATA, "old picture"},
       {"a link put at the name meanwhile", true,
        [](const std::string& path, const auto& dir, const auto& victim) {
          write_file(path, "new picture");
@@ -82,7 +82,8 @@ TEST(WriterLibraryOutput, TheLibrarysFileTakesThePlaceOfTheOutputOrNothingChange
       EXPECT_EQ(read_file(dir / "pic.png"), c.picture_after);
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
-      EXPECT_EQ(entry.path().filename().string().find("pic.png."), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().filename().string().find("pic.png."), std::string::npos)
+          << entry.path();
   }
 }
 

@@ -29,7 +29,8 @@ using test_files::write_file;
 
 // ---- file systems without a feature -------------------------------------------
 
-int no_rename_flags(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
+int no_rename_flags(int from_dir, const char* from, int to_dir, const char* to,
+                    unsigned int flags) {
   if (flags != 0) {
     errno = EINVAL;
     return -1;
@@ -79,7 +80,8 @@ TEST(WriterWays, EachWayAndFallbackPutsTheCompleteContentInPlace) {
       {"rename without RENAME_NOREPLACE", OldFile::None, kNoNoReplace, false},
       {"exchange", OldFile::OneLink, kRealCalls, false},
       {"no exchange: the old file linked aside", OldFile::OneLink, kNoExchange, false},
-      {"no exchange, no hard links: the old file moved aside", OldFile::OneLink, kNoExchangeNoLinks, false},
+      {"no exchange, no hard links: the old file moved aside", OldFile::OneLink, kNoExchangeNoLinks,
+       false},
       {"copy into a file with two links", OldFile::TwoLinks, kRealCalls, true},
       {"copy, on a file system with neither", OldFile::TwoLinks, kNoExchangeNoLinks, true},
   };
@@ -149,9 +151,11 @@ TEST(WriterWays, EachWayIsTakenBackByItsUndo) {
       EXPECT_EQ(read_file(dir / "HD.del"), "new\n");
       if (taken_back) {
         velko::undo(step);
-        EXPECT_EQ(read_file(dir / "HD.del"), c.old_exists ? std::optional<std::string>("old\n") : std::nullopt);
+        EXPECT_EQ(read_file(dir / "HD.del"),
+                  c.old_exists ? std::optional<std::string>("old\n") : std::nullopt);
         // The fallback's undo renames the old file back over the new one.
-        const bool new_kept = c.way == velko::PlacedStep::Way::Renamed || c.way == velko::PlacedStep::Way::Exchanged;
+        const bool new_kept =
+            c.way == velko::PlacedStep::Way::Renamed || c.way == velko::PlacedStep::Way::Exchanged;
         EXPECT_EQ(read_file(dir / content.temporary_name()),
                   new_kept ? std::optional<std::string>("new\n") : std::nullopt);
         content.discard();
@@ -171,16 +175,15 @@ TEST(WriterWays, AFailedFallbackLeavesTheOldFileUnderItsName) {
   const velko::PlacementCalls linked_then_fails{no_exchange, renames_fail, ::linkat};
   // Moving aside is a rename too: let the first one through, fail the second.
   static int renames = 0;
-  const velko::PlacementCalls moved_then_fails{
-      no_exchange,
-      [](int a, const char* b, int c, const char* d) {
-        if (++renames == 2) {
-          errno = EIO;
-          return -1;
-        }
-        return ::renameat(a, b, c, d);
-      },
-      no_hard_links};
+  const velko::PlacementCalls moved_then_fails{no_exchange,
+                                               [](int a, const char* b, int c, const char* d) {
+                                                 if (++renames == 2) {
+                                                   errno = EIO;
+                                                   return -1;
+                                                 }
+                                                 return ::renameat(a, b, c, d);
+                                               },
+                                               no_hard_links};
   for (const velko::PlacementCalls& calls : {linked_then_fails, moved_then_fails}) {
     renames = 0;
     test_support::ScratchDir dir;

@@ -24,28 +24,50 @@ struct ReportCase {
 
 TEST(Report, EachPartInItsPlace) {
   const std::vector<ReportCase> cases = {
-      {"open, no reason", velko::IoError::OpenFailure, {}, {},
+      {"open, no reason",
+       velko::IoError::OpenFailure,
+       {},
+       {},
        "Fatal error: open failure, unit 11, file HD.obs\n"},
-      {"write with the system's reason", velko::IoError::WriteFailure, {}, {ENOSPC, {}},
+      {"write with the system's reason",
+       velko::IoError::WriteFailure,
+       {},
+       {ENOSPC, {}},
        "Fatal error: error during write, unit 11, file HD.obs\n"
        "  HD.obs: No space left on device\n"},
-      {"reason naming what was done", velko::IoError::PermissionDenied, {},
+      {"reason naming what was done",
+       velko::IoError::PermissionDenied,
+       {},
        {EACCES, "cannot create a temporary file in /data"},
        "Fatal error: permission to access file denied, unit 11, file HD.obs\n"
        "  cannot create a temporary file in /data: Permission denied\n"},
-      {"a further word without errno", velko::IoError::OpenFailure, {}, {0, "is a FIFO"},
+      {"a further word without errno",
+       velko::IoError::OpenFailure,
+       {},
+       {0, "is a FIFO"},
        "Fatal error: open failure, unit 11, file HD.obs\n  is a FIFO\n"},
-      {"reason and what the failure left", velko::IoError::WriteFailure, {},
+      {"reason and what the failure left",
+       velko::IoError::WriteFailure,
+       {},
        {ENOSPC, {}, "nothing was changed: HD.del and HD.obs are as before"},
        "Fatal error: error during write, unit 11, file HD.obs\n"
        "  HD.obs: No space left on device\n"
        "  nothing was changed: HD.del and HD.obs are as before\n"},
-      {"record shown", velko::IoError::Conversion, {3, "12abc", false}, {},
+      {"record shown",
+       velko::IoError::Conversion,
+       {3, "12abc", false},
+       {},
        "Fatal error: input conversion error, unit 11, file HD.obs\n  at record 3: \"12abc\"\n"},
-      {"end after a record", velko::IoError::EndOfFile, {4, {}, true}, {},
+      {"end after a record",
+       velko::IoError::EndOfFile,
+       {4, {}, true},
+       {},
        "Fatal error: end-of-file during read, unit 11, file HD.obs\n"
        "  the data end after record 4\n"},
-      {"no record at all", velko::IoError::EndOfFile, {0, {}, true}, {},
+      {"no record at all",
+       velko::IoError::EndOfFile,
+       {0, {}, true},
+       {},
        "Fatal error: end-of-file during read, unit 11, file HD.obs\n"
        "  the data hold no record at all\n"},
   };

@@ -70,7 +70,8 @@ TEST(SigbusGuard, AWatchedWindowCutShortReadsAsZerosAndIsLost) {
   // A lost slot is clean again for its next holder.
   guard = SigbusGuard();
   std::vector<SigbusGuard> all;
-  for (SigbusGuard g = SigbusGuard::claim(); g; g = SigbusGuard::claim()) all.push_back(std::move(g));
+  for (SigbusGuard g = SigbusGuard::claim(); g; g = SigbusGuard::claim())
+    all.push_back(std::move(g));
   for (const SigbusGuard& g : all) EXPECT_FALSE(g.lost());
 }
 

@@ -27,9 +27,7 @@ TEST(FillText, EachNamedPlaceholderTakesItsValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(fill_text(c.text, {{"program", "width"},
-                                         {"file", "ewtemp.csv"},
-                                         {"limit", "300"}}),
+    EXPECT_EQ(fill_text(c.text, {{"program", "width"}, {"file", "ewtemp.csv"}, {"limit", "300"}}),
               c.expected);
   }
 }

@@ -14,7 +14,8 @@ TEST(TextRecords, EachTextIsARecordNumberedOnFromTheRecordsBefore) {
     std::vector<std::string> texts;
     long records_before;
   };
-  for (const Case& c : {Case{{"one", "", "three  "}, 0}, Case{{" 26.00  5000.x"}, 6}, Case{{}, 0}}) {
+  for (const Case& c :
+       {Case{{"one", "", "three  "}, 0}, Case{{" 26.00  5000.x"}, 6}, Case{{}, 0}}) {
     TextRecords records(c.texts, c.records_before);
     std::vector<std::string> seen;
     std::string_view record;

@@ -20,7 +20,7 @@ TEST(InfoRequest, OnlyTheSoleExactArgumentCounts) {
       {{"--version"}, InfoRequest::Version},
       {{}, InfoRequest::None},
       {{"HD123", "i"}, InfoRequest::None},
-      {{"--help", "i"}, InfoRequest::None},       // a second argument: the program's
+      {{"--help", "i"}, InfoRequest::None},  // a second argument: the program's
       {{"HD123", "--help"}, InfoRequest::None},
       {{"-h"}, InfoRequest::None},
       {{"--HELP"}, InfoRequest::None},

@@ -60,7 +60,9 @@ RunSetup under_strace(RunSetup run, const std::vector<std::string>& injections) 
   return run;
 }
 
-bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // ---- the name swapped between the check and the commit ----------------------
 
@@ -72,7 +74,7 @@ bool mentions(const std::string& text, const std::string& part) { return text.fi
 struct SwapCase {
   const char* what;
   std::function<void(const Scratch&)> prepare;  // HD.obs before the run
-  const char* report;                            // what the report must say
+  const char* report;                           // what the report must say
 };
 
 TEST(CheckedTargets, ANameSwappedForALinkAfterTheCheckIsRefused) {
@@ -113,8 +115,10 @@ TEST(CheckedTargets, ANameSwappedForALinkAfterTheCheckIsRefused) {
       ::poll(&more, 1, 60000);
       char chunk[4096];
       const ssize_t got = ::read(pipe_end, chunk, sizeof chunk);
-      if (got > 0) log.append(chunk, static_cast<std::size_t>(got));
-      else if (got == 0 || errno != EAGAIN) break;
+      if (got > 0)
+        log.append(chunk, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EAGAIN)
+        break;
     }
     run.join();
     ::close(pipe_end);
@@ -165,7 +169,8 @@ TEST(CheckedTargets, AMiddleFolderSwappedWhileWidthRunsChangesNothing) {
     if (c.old_result) write_file(dir / "ALICE/out/fe1.sel", "old result\n");
     write_file(victim / "fe1.sel", kVictim);
     fs::create_directories(dir / "bin");
-    write_file(dir / "bin/width", "#!/bin/sh\nmv ALICE/out ALICE/out.old && ln -s " + victim.path() +
+    write_file(dir / "bin/width", "#!/bin/sh\nmv ALICE/out ALICE/out.old && ln -s " +
+                                      victim.path() +
                                       " ALICE/out && exec mv ready.csv ewtemp.csv\n");
     ::chmod((dir / "bin/width").c_str(), 0755);
     std::string output = "ALICE/out/fe1.sel";
@@ -194,9 +199,9 @@ TEST(CheckedTargets, AMiddleFolderSwappedWhileWidthRunsChangesNothing) {
 
 struct LockCase {
   const char* what;
-  bool interactive;          // the update of modes w and c (else mode i)
-  bool no_lock_accepted;     // IRONSIFT_NO_LOCK=1
-  bool unreadable_folder;    // a 0333 folder, run as nobody (else ENOLCK injected)
+  bool interactive;        // the update of modes w and c (else mode i)
+  bool no_lock_accepted;   // IRONSIFT_NO_LOCK=1
+  bool unreadable_folder;  // a 0333 folder, run as nobody (else ENOLCK injected)
   int status;
   const char* message;
 };
@@ -219,7 +224,8 @@ TEST(CheckedTargets, ALockThatCannotBeTakenStopsTheUpdate) {
   for (const LockCase& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.unreadable_folder ? !can_deny : !have_strace()) {
-      std::printf("skipped \"%s\": %s\n", c.what, c.unreadable_folder ? reason.c_str() : "no strace");
+      std::printf("skipped \"%s\": %s\n", c.what,
+                  c.unreadable_folder ? reason.c_str() : "no strace");
       continue;
     }
     Scratch dir;
@@ -252,8 +258,9 @@ TEST(CheckedTargets, ALockThatCannotBeTakenStopsTheUpdate) {
     EXPECT_EQ(read_file(dir / "HD.obs") == kOldList, !updated);
     EXPECT_EQ(read_file(dir / "HD.del") == kOldLog, !updated);
     if (!updated) {
-      EXPECT_TRUE(mentions(outcome.err, "Nothing was changed. To update without the lock, at your own risk, "
-                                        "set IRONSIFT_NO_LOCK=1."))
+      EXPECT_TRUE(mentions(outcome.err,
+                           "Nothing was changed. To update without the lock, at your own risk, "
+                           "set IRONSIFT_NO_LOCK=1."))
           << outcome.err;
       EXPECT_FALSE(mentions(outcome.out, "file update finished")) << outcome.out;
     }
@@ -322,10 +329,12 @@ TEST(CheckedTargets, LinkLoopsAreRefusedBeforeAnythingIsAskedOrRun) {
     }
     const RunOutcome outcome = run_program(run);
     EXPECT_EQ(outcome.status, 2) << outcome.err;
-    const std::string head = std::string(c.unreadable ? "permission to access file denied" : "open failure") +
-                             ", unit " + std::to_string(c.unit) + ", file " + c.name;
+    const std::string head =
+        std::string(c.unreadable ? "permission to access file denied" : "open failure") +
+        ", unit " + std::to_string(c.unit) + ", file " + c.name;
     EXPECT_TRUE(mentions(outcome.err, head)) << outcome.err;
-    EXPECT_TRUE(mentions(outcome.err, c.unreadable ? "Permission denied" : "Too many levels of symbolic links"))
+    EXPECT_TRUE(mentions(outcome.err,
+                         c.unreadable ? "Permission denied" : "Too many levels of symbolic links"))
         << outcome.err;
     EXPECT_TRUE(mentions(outcome.err, "nothing was written")) << outcome.err;
     if (c.wavepick) {
@@ -354,7 +363,8 @@ struct InPlaceCase {
 
 TEST(CheckedTargets, ALinkedFileWhereNoFileCanBeMadeIsWrittenInPlace) {
   std::string reason;
-  if (!can_deny_access(reason) || ::geteuid() != 0) GTEST_SKIP() << "needs root and nobody: " << reason;
+  if (!can_deny_access(reason) || ::geteuid() != 0)
+    GTEST_SKIP() << "needs root and nobody: " << reason;
   // The new files of the same update in a plain folder.
   Scratch plain;
   write_star(plain);
@@ -400,7 +410,8 @@ TEST(CheckedTargets, ALinkedFileWhereNoFileCanBeMadeIsWrittenInPlace) {
       EXPECT_EQ(read_file(shared / "HD.obs"), new_list);
       EXPECT_EQ(read_file(c.log_linked_too ? shared / "HD.del" : dir / "HD.del"), new_log);
     } else {
-      EXPECT_TRUE(mentions(outcome.err, "permission to access file denied, unit 13, file HD.obs")) << outcome.err;
+      EXPECT_TRUE(mentions(outcome.err, "permission to access file denied, unit 13, file HD.obs"))
+          << outcome.err;
       EXPECT_EQ(read_file(shared / "HD.obs"), kOldList);
       EXPECT_EQ(read_file(dir / "HD.del"), kOldLog);
     }

@@ -44,7 +44,7 @@ void write_star_with_blocking_log(const Scratch& dir) {
 }
 
 TEST(EndingSignals, EachRemovesTheTemporaryFilesAndEndsTheProgramAsItWould) {
-  const std::vector<int> signals = {SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+  const std::vector<int> signals = {SIGTERM, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,
                                     SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN};
   for (const int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
@@ -53,7 +53,8 @@ TEST(EndingSignals, EachRemovesTheTemporaryFilesAndEndsTheProgramAsItWould) {
     const RunSetup run = threshold_update_run(dir.path(), "20");
     const RunOutcome outcome = run_and_signal(run, std::chrono::milliseconds(700), signal_number);
     EXPECT_EQ(outcome.signal, signal_number) << "status " << outcome.status << "\n" << outcome.err;
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
     EXPECT_EQ(read_file(dir / "HD.obs"), kOldList);
   }
 }
@@ -152,7 +153,8 @@ class KeyQuestionOnATerminal : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     termios mode{};
     while (std::chrono::steady_clock::now() < deadline) {
-      if (::tcgetattr(slave_, &mode) == 0 && ((mode.c_lflag & (ICANON | ECHO)) == 0) == raw) return true;
+      if (::tcgetattr(slave_, &mode) == 0 && ((mode.c_lflag & (ICANON | ECHO)) == 0) == raw)
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

@@ -10,10 +10,10 @@
 
 namespace faults {
 
-using test_support::RunSetup;
-using test_support::RunOutcome;
 using test_support::run_and_signal;
 using test_support::run_program;
+using test_support::RunOutcome;
+using test_support::RunSetup;
 using Scratch = test_support::ScratchDir;
 using test_files::list_dir;
 using test_files::read_file;

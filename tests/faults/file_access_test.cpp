@@ -36,8 +36,7 @@ RunOutcome run_ironsift(const Scratch& dir, const std::string& names, bool as_ot
   return run_program(run);
 }
 
-void expect_report(const RunOutcome& outcome, const std::string& message,
-                   const std::string& file) {
+void expect_report(const RunOutcome& outcome, const std::string& message, const std::string& file) {
   EXPECT_EQ(outcome.signal, 0) << outcome.err;
   EXPECT_EQ(outcome.status, 2) << outcome.err;
   EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
@@ -77,9 +76,8 @@ TEST(FileAccess, IronsiftReportsEachUnusableFile) {
        "permission to access file denied", "./params.dat"},
       {"reference .abd cannot be read", "HD/SUN", deny("SUN.abd"), true,
        "permission to access file denied", "SUN.abd"},
-      {"read-only directory", "HD",
-       [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); }, true,
-       "permission to access file denied", "HD.obs"},
+      {"read-only directory", "HD", [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); },
+       true, "permission to access file denied", "HD.obs"},
   };
   std::string reason;
   const bool can_deny = can_deny_access(reason);
@@ -112,8 +110,8 @@ TEST(FileAccess, MissingParameterFileNamesThePathTried) {
   const RunOutcome outcome = run_program(run);
   // One line with where it was looked for, not the report of an empty file.
   EXPECT_EQ(outcome.status, 2) << outcome.err;
-  EXPECT_EQ(outcome.err.rfind("ironsift: params.dat was found neither in the current directory (", 0),
-            0u)
+  EXPECT_EQ(
+      outcome.err.rfind("ironsift: params.dat was found neither in the current directory (", 0), 0u)
       << outcome.err;
   EXPECT_NE(outcome.err.find("nor in MOD_DIR (MOD_DIR=" + (dir / "no/such/dir") + ")\n"),
             std::string::npos)
@@ -137,17 +135,16 @@ TEST(FileAccess, WavepickReportsEachUnusableFileOrDirectory) {
       {"line-list directory missing", [](const Scratch&) {}, "nowhere", "picked.out", false,
        "open failure", "nowhere/kbgfdos/GF0490.10"},
       {"lines.tmp is a directory",
-       [](const Scratch& dir) { std::filesystem::create_directory(dir / "lines.tmp"); },
-       "velko", "picked.out", false, "open failure", "lines.tmp"},
+       [](const Scratch& dir) { std::filesystem::create_directory(dir / "lines.tmp"); }, "velko",
+       "picked.out", false, "open failure", "lines.tmp"},
       {"result file in a missing directory", [](const Scratch&) {}, "velko", "nodir/picked.out",
        false, "open failure", "nodir/picked.out"},
       {"gf file cannot be read",
-       [](const Scratch& dir) { ::chmod((dir / "velko/kbgfdos/GF0500.10").c_str(), 0); },
-       "velko", "picked.out", true, "permission to access file denied", "GF0500.10"},
+       [](const Scratch& dir) { ::chmod((dir / "velko/kbgfdos/GF0500.10").c_str(), 0); }, "velko",
+       "picked.out", true, "permission to access file denied", "GF0500.10"},
       // The result file is the first output made (right after the checks).
-      {"read-only working directory",
-       [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); }, "velko", "picked.out",
-       true, "permission to access file denied", "picked.out"},
+      {"read-only working directory", [](const Scratch& dir) { ::chmod(dir.path().c_str(), 0555); },
+       "velko", "picked.out", true, "permission to access file denied", "picked.out"},
   };
   std::string reason;
   const bool can_deny = can_deny_access(reason);

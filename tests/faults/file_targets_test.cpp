@@ -92,9 +92,14 @@ std::string acl_blob() {
   auto put16 = [&](std::uint16_t v) { blob.append(reinterpret_cast<const char*>(&v), 2); };
   auto put32 = [&](std::uint32_t v) { blob.append(reinterpret_cast<const char*>(&v), 4); };
   put32(2);  // version
-  const struct { std::uint16_t tag, perm; std::uint32_t id; } entries[] = {
-      {0x01, 6, 0xffffffffu}, {0x02, 4, kNobody}, {0x04, 4, 0xffffffffu}, {0x10, 4, 0xffffffffu},
-      {0x20, 0, 0xffffffffu}};
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, 0xffffffffu},
+                 {0x02, 4, kNobody},
+                 {0x04, 4, 0xffffffffu},
+                 {0x10, 4, 0xffffffffu},
+                 {0x20, 0, 0xffffffffu}};
   for (const auto& e : entries) {
     put16(e.tag);
     put16(e.perm);
@@ -145,7 +150,8 @@ void expect_success(const RunOutcome& outcome) {
   EXPECT_NE(outcome.out.find("file update finished !"), std::string::npos) << outcome.out;
 }
 
-void expect_refused(const RunOutcome& outcome, const std::string& message, const std::string& reason) {
+void expect_refused(const RunOutcome& outcome, const std::string& message,
+                    const std::string& reason) {
   EXPECT_EQ(outcome.signal, 0) << outcome.err;
   EXPECT_EQ(outcome.status, 2) << outcome.err;
   EXPECT_NE(outcome.err.find(message + ", unit 13, file HD.obs"), std::string::npos) << outcome.err;
@@ -222,7 +228,8 @@ TEST(FileTargets, LinksAndOwnershipAreKept) {
       {"file of another owner, mode 0640, updated by root",
        [](const Scratch& dir) -> std::optional<Skip> {
          if (!is_root()) return Skip{"needs root to give a file to another owner"};
-         if (::chown((dir / "HD.obs").c_str(), kNobody, kNobody) != 0) return Skip{std::strerror(errno)};
+         if (::chown((dir / "HD.obs").c_str(), kNobody, kNobody) != 0)
+           return Skip{std::strerror(errno)};
          ::chmod((dir / "HD.obs").c_str(), 0640);
          return std::nullopt;
        },
@@ -319,7 +326,8 @@ TEST(FileTargets, ProtectedFilesAreRefusedBeforeAnythingIsWritten) {
          if (::mount("tmpfs", (dir / "ro").c_str(), "tmpfs", 0, "size=64k") != 0)
            return Skip{std::string("cannot mount a tmpfs: ") + std::strerror(errno)};
          write_file(dir / "ro/HD.obs", kOldList);
-         if (::mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+         if (::mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) !=
+             0) {
            ::umount((dir / "ro").c_str());
            return Skip{std::string("cannot remount read-only: ") + std::strerror(errno)};
          }
@@ -347,8 +355,9 @@ TEST(FileTargets, ProtectedFilesAreRefusedBeforeAnythingIsWritten) {
        [&](const Scratch& dir, const RunOutcome& outcome) {
          // The report names the list and says that it is the temporary file
          // that could not be made.
-         expect_refused(outcome, "permission to access file denied",
-                        "cannot create a temporary file in the current directory: Permission denied");
+         expect_refused(
+             outcome, "permission to access file denied",
+             "cannot create a temporary file in the current directory: Permission denied");
          ::chmod(dir.path().c_str(), 0777);
          both_old(dir, dir / "HD.obs");
        }},
@@ -372,8 +381,10 @@ TEST(FileTargets, NoInodeLeftSaysWhy) {
   }
   const RunOutcome outcome = run_program(threshold_update_run(dir, "20"));
   EXPECT_EQ(outcome.status, 2) << outcome.err;
-  EXPECT_NE(outcome.err.find("open failure, unit 13, file HD.obs"), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.err.find("cannot create a temporary file in the current directory: No space left on device"),
+  EXPECT_NE(outcome.err.find("open failure, unit 13, file HD.obs"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find(
+                "cannot create a temporary file in the current directory: No space left on device"),
             std::string::npos)
       << outcome.err;
   EXPECT_EQ(read_file(dir + "/HD.obs"), kOldList);
@@ -394,9 +405,11 @@ TEST(FileTargets, WhenTheSecondFileCannotBePutInPlaceTheFirstIsPutBack) {
   const RunOutcome outcome = run_threshold_update(dir);
   std::system(("chattr -a " + (dir / "locked")).c_str());
   EXPECT_EQ(outcome.status, 2) << outcome.err;
-  EXPECT_NE(outcome.err.find("permission to access file denied, unit 13, file HD.obs"), std::string::npos)
+  EXPECT_NE(outcome.err.find("permission to access file denied, unit 13, file HD.obs"),
+            std::string::npos)
       << outcome.err;
-  EXPECT_NE(outcome.err.find("nothing was changed: HD.del and HD.obs are as before"), std::string::npos)
+  EXPECT_NE(outcome.err.find("nothing was changed: HD.del and HD.obs are as before"),
+            std::string::npos)
       << outcome.err;
   EXPECT_EQ(read_file(dir / "locked/HD.obs"), kOldList);
   EXPECT_EQ(read_file(dir / "HD.del"), kOldLog);
@@ -406,13 +419,15 @@ TEST(FileTargets, WhenTheSecondFileCannotBePutInPlaceTheFirstIsPutBack) {
 TEST(FileTargets, TheDirectoryIsSyncedAfterTheFilesArePutInPlace) {
   // A power cut cannot be staged here; what the program asks of the kernel
   // can be watched: after the last rename, the directory is opened and synced.
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed";
   Scratch dir;
   write_star(dir);
   RunSetup run;
   run.program = "/usr/bin/strace";
-  run.args = {"-f", "-e", "trace=openat,renameat2,rename,fsync", "-o", dir / "trace", ironsift_path(),
-               "HD", "i"};
+  run.args = {
+      "-f", "-e", "trace=openat,renameat2,rename,fsync", "-o", dir / "trace", ironsift_path(),
+      "HD", "i"};
   run.dir = dir.path();
   run.input = "20\ng\n";
   // The leak checker of a sanitizer build cannot work under a tracer.
@@ -420,10 +435,12 @@ TEST(FileTargets, TheDirectoryIsSyncedAfterTheFilesArePutInPlace) {
   const RunOutcome outcome = run_program(run);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string trace = *read_file(dir / "trace");
-  const std::size_t last_rename = std::max(trace.rfind("\"HD.obs\", RENAME_"), trace.rfind("\"HD.del\", RENAME_"));
+  const std::size_t last_rename =
+      std::max(trace.rfind("\"HD.obs\", RENAME_"), trace.rfind("\"HD.del\", RENAME_"));
   ASSERT_NE(last_rename, std::string::npos) << trace;
   // The folder is opened through the descriptor held since the check.
-  const std::size_t open_dir = trace.find(", \".\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", last_rename);
+  const std::size_t open_dir =
+      trace.find(", \".\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ", last_rename);
   ASSERT_NE(open_dir, std::string::npos) << trace.substr(last_rename);
   const std::size_t fd_at = trace.find(" = ", open_dir) + 3;
   const std::string fd = trace.substr(fd_at, trace.find('\n', fd_at) - fd_at);
@@ -491,9 +508,12 @@ TEST(FileTargets, DevicesAndFifosAreWrittenInPlace) {
         pollfd wait_for{fifo, POLLIN, 0};
         ::poll(&wait_for, 1, 100);
         const ssize_t got = ::read(fifo, chunk, sizeof chunk);
-        if (got > 0) received.append(chunk, static_cast<std::size_t>(got));
-        else if (got == 0 && !received.empty()) break;  // the writer closed it
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (got > 0)
+          received.append(chunk, static_cast<std::size_t>(got));
+        else if (got == 0 && !received.empty())
+          break;  // the writer closed it
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       ::close(fifo);
     });
@@ -514,7 +534,8 @@ TEST(FileTargets, DevicesAndFifosAreWrittenInPlace) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find(expected), std::string::npos) << outcome.out;
     EXPECT_TRUE(fs::is_symlink(r.dir / "stdout"));
-    for (const std::string& name : list_dir(r.dir.path())) EXPECT_EQ(name.find("pipe:"), std::string::npos) << name;
+    for (const std::string& name : list_dir(r.dir.path()))
+      EXPECT_EQ(name.find("pipe:"), std::string::npos) << name;
   }
   // The same with standard output redirected to a file by the shell:
   // console records and result land in that file, in the order written, none
@@ -528,7 +549,7 @@ TEST(FileTargets, DevicesAndFifosAreWrittenInPlace) {
     RunSetup run;
     run.program = "/bin/sh";
     run.args = {"-c", "exec \"$0\" 4900 5000 26.00 model.dat 1.5 7.5 10.0 \"$1\" > console.txt",
-                 wavepick_path(), output};
+                wavepick_path(), output};
     run.dir = r.dir.path();
     run.env = {{"VELKO", r.dir / "velko"}, {"PATH", r.bin + ":/usr/bin:/bin"}};
     const RunOutcome outcome = run_program(run);

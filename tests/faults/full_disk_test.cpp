@@ -49,7 +49,8 @@ TEST(FullDisk, ObservedListLargerThanTheDiskLeavesBothOldFiles) {
   expect_write_report(outcome, "HD.obs");
   EXPECT_EQ(read_file(dir / "HD.obs"), kOldList);
   EXPECT_EQ(read_file(dir / "HD.del"), kOldLog);
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
   EXPECT_EQ(outcome.out.find("file update finished !"), std::string::npos);
 }
 
@@ -62,7 +63,8 @@ TEST(FullDisk, DeletionLogLargerThanTheDiskLeavesTheOldListToo) {
   expect_write_report(outcome, "HD.del");
   EXPECT_EQ(read_file(dir / "HD.obs"), kOldList);
   EXPECT_EQ(read_file(dir / "HD.del"), kOldLog);
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"HD.del", "HD.obs", "HD.wdt", "params.dat"}));
 }
 
 TEST(FullDisk, TheSameUpdateWithRoomSucceeds) {
@@ -94,13 +96,15 @@ TEST(FullDisk, InteractiveUpdateWithALogLargerThanTheDiskLeavesBothOldFiles) {
   run.dir = dir.path();
   run.input = "g\n";
   // The graphics library's own allocations at exit are not this program's.
-  run.env = {{"MOD_DIR", std::nullopt}, {"PGPLOT_DEV", "/null"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  run.env = {
+      {"MOD_DIR", std::nullopt}, {"PGPLOT_DEV", "/null"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
   run.file_size_limit = 10000;
   const RunOutcome outcome = run_program(run);
   expect_write_report(outcome, "HD.del");
   EXPECT_EQ(read_file(dir / "HD.obs"), kOldList);
   EXPECT_EQ(read_file(dir / "HD.del"), big_log);
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"HD.abd", "HD.del", "HD.obs", "params.dat"}));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"HD.abd", "HD.del", "HD.obs", "params.dat"}));
 }
 
 TEST(FullDisk, StandardOutputOnAFullDeviceEndsTheRunBeforeAnyFileIsWritten) {

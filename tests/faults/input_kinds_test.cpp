@@ -45,7 +45,7 @@ RunSetup with_watchdog(RunSetup run) {
 
 struct InputCase {
   std::string name;
-  std::string file;    // relative to the scratch directory
+  std::string file;  // relative to the scratch directory
   Kind kind;
   std::string report;  // the report's first line, from "open failure"
 };
@@ -107,8 +107,9 @@ TEST(InputKinds, WavepickRefusesInputsThatAreNotRegularFiles) {
     const RunOutcome outcome = run_program(with_watchdog(run));
     EXPECT_EQ(outcome.status, 2) << outcome.err;
     EXPECT_NE(outcome.err.find(c.report), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find(fs::path(c.file).filename().string() + "\n  " + kind_line(c.kind) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.err.find(fs::path(c.file).filename().string() + "\n  " + kind_line(c.kind) + "\n"),
+        std::string::npos)
         << outcome.err;
     EXPECT_EQ(read_file(dir / "picked.out"), "old result\n");
   }
@@ -134,7 +135,8 @@ TEST(InputKinds, CarriageReturnsWithoutLineFeedsAreNamedOnStandardError) {
     run.dir = dir.path();
     run.env = {{"VELKO", dir / "velko"}, {"PATH", bin + ":/usr/bin:/bin"}};
     const RunOutcome outcome = run_program(run);
-    EXPECT_NE(outcome.err.find("Warning: " + (dir / "velko") + "/kbgfdos/GF0500.10 holds carriage returns but no line feed"),
+    EXPECT_NE(outcome.err.find("Warning: " + (dir / "velko") +
+                               "/kbgfdos/GF0500.10 holds carriage returns but no line feed"),
               std::string::npos)
         << outcome.err;
   }
@@ -159,7 +161,8 @@ TEST(InputKinds, CarriageReturnsWithoutLineFeedsAreNamedOnStandardError) {
       run.input = "20\nx\n";
       run.env = {{"MOD_DIR", std::nullopt}};
       const RunOutcome outcome = run_program(run);
-      const bool warned = outcome.err.find("SUN.abd holds carriage returns but no line feed") != std::string::npos;
+      const bool warned =
+          outcome.err.find("SUN.abd holds carriage returns but no line feed") != std::string::npos;
       EXPECT_EQ(warned, mac) << outcome.err;
     }
   }

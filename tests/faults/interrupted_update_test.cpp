@@ -63,9 +63,12 @@ void kill_during_updates(int signal, bool temporaries_removed) {
     ASSERT_TRUE(list == kOldList || list == new_list) << "run " << i << ": a partial list";
     ASSERT_TRUE(log == kOldLog || log == new_log) << "run " << i << ": a partial log";
     ASSERT_FALSE(list == new_list && log == kOldLog) << "run " << i << ": new list, old log";
-    if (list == kOldList && log == kOldLog) ++old_files;
-    else if (list == new_list) ++new_files;
-    else ++new_log_only;
+    if (list == kOldList && log == kOldLog)
+      ++old_files;
+    else if (list == new_list)
+      ++new_files;
+    else
+      ++new_log_only;
     if (temporaries_removed) {
       for (const std::string& name : list_dir(dir.path())) {
         EXPECT_TRUE(name == "HD.obs" || name == "HD.del" || name == "HD.wdt" ||
@@ -75,10 +78,10 @@ void kill_during_updates(int signal, bool temporaries_removed) {
     }
     (void)outcome;
   }
-  std::printf("%d runs ended by signal %d: %d left the old files, %d the new ones, "
-              "%d the new log beside the old list (full run: %ld us)\n",
-              kRuns, signal, old_files, new_files, new_log_only,
-              static_cast<long>(duration.count()));
+  std::printf(
+      "%d runs ended by signal %d: %d left the old files, %d the new ones, "
+      "%d the new log beside the old list (full run: %ld us)\n",
+      kRuns, signal, old_files, new_files, new_log_only, static_cast<long>(duration.count()));
 }
 
 // A signal or a failure at a known moment of the update: strace stops the
@@ -90,14 +93,15 @@ void kill_during_updates(int signal, bool temporaries_removed) {
 struct KnownMoment {
   const char* what;
   std::vector<std::string> inject;  // strace's injections
-  bool list_new, log_new;   // the files afterwards
-  int status, signal;       // how the run ended
+  bool list_new, log_new;           // the files afterwards
+  int status, signal;               // how the run ended
   bool temporaries_removed;
-  const char* report;       // a text the report must hold, or ""
+  const char* report;  // a text the report must hold, or ""
 };
 
 TEST(InterruptedUpdate, AtKnownMomentsTheFilesAreAsTheRulesSay) {
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed";
   Scratch reference;
   write_star(reference.path());
   ASSERT_EQ(run_program(update_run(reference.path())).status, 0);
@@ -106,34 +110,85 @@ TEST(InterruptedUpdate, AtKnownMomentsTheFilesAreAsTheRulesSay) {
 
   const KnownMoment moments[] = {
       // The first exchange never happens: both files are the old ones.
-      {"killed before the first exchange", {"renameat2:error=EIO:signal=SIGKILL:when=1"},
-       false, false, -1, SIGKILL, false, ""},
+      {"killed before the first exchange",
+       {"renameat2:error=EIO:signal=SIGKILL:when=1"},
+       false,
+       false,
+       -1,
+       SIGKILL,
+       false,
+       ""},
       // SIGKILL cannot be held: killed between the two exchanges, the new
       // log stands beside the old list (no rejected line is lost; the log is
       // put in place first for that reason).
-      {"killed between the exchanges", {"renameat2:error=EIO:signal=SIGKILL:when=2"},
-       false, true, -1, SIGKILL, false, ""},
+      {"killed between the exchanges",
+       {"renameat2:error=EIO:signal=SIGKILL:when=2"},
+       false,
+       true,
+       -1,
+       SIGKILL,
+       false,
+       ""},
       // A signal that ends the run there takes effect once both files are in
       // place, after removing what the run left.
-      {"terminated at the second exchange", {"renameat2:signal=SIGTERM:when=2"},
-       true, true, -1, SIGTERM, true, ""},
-      {"interrupted at the second exchange", {"renameat2:signal=SIGINT:when=2"},
-       true, true, -1, SIGINT, true, ""},
+      {"terminated at the second exchange",
+       {"renameat2:signal=SIGTERM:when=2"},
+       true,
+       true,
+       -1,
+       SIGTERM,
+       true,
+       ""},
+      {"interrupted at the second exchange",
+       {"renameat2:signal=SIGINT:when=2"},
+       true,
+       true,
+       -1,
+       SIGINT,
+       true,
+       ""},
       // The second exchange fails: the first is undone, nothing changes.
-      {"second exchange fails", {"renameat2:error=ENOSPC:when=2"},
-       false, false, 2, 0, true, "nothing was changed"},
+      {"second exchange fails",
+       {"renameat2:error=ENOSPC:when=2"},
+       false,
+       false,
+       2,
+       0,
+       true,
+       "nothing was changed"},
       {"no exchange: both put in place", {"renameat2:error=EINVAL"}, true, true, 0, 0, true, ""},
       {"no exchange: the list cannot take its place",
        {"renameat2:error=EINVAL", "renameat:error=EIO:when=2"},
-       false, false, 2, 0, true, "nothing was changed"},
+       false,
+       false,
+       2,
+       0,
+       true,
+       "nothing was changed"},
       {"no exchange, no links: both put in place",
-       {"renameat2:error=EINVAL", "linkat:error=EPERM"}, true, true, 0, 0, true, ""},
+       {"renameat2:error=EINVAL", "linkat:error=EPERM"},
+       true,
+       true,
+       0,
+       0,
+       true,
+       ""},
       {"no exchange, no links: the log cannot take its place",
        {"renameat2:error=EINVAL", "linkat:error=EPERM", "renameat:error=EIO:when=2"},
-       false, false, 2, 0, true, "nothing was changed"},
+       false,
+       false,
+       2,
+       0,
+       true,
+       "nothing was changed"},
       {"no exchange, no links: the list cannot take its place",
        {"renameat2:error=EINVAL", "linkat:error=EPERM", "renameat:error=EIO:when=4"},
-       false, false, 2, 0, true, "nothing was changed"},
+       false,
+       false,
+       2,
+       0,
+       true,
+       "nothing was changed"},
   };
   for (const KnownMoment& m : moments) {
     SCOPED_TRACE(m.what);
@@ -160,7 +215,8 @@ TEST(InterruptedUpdate, AtKnownMomentsTheFilesAreAsTheRulesSay) {
     }
     if (m.temporaries_removed) {
       for (const std::string& name : list_dir(dir.path())) {
-        EXPECT_TRUE(name == "HD.obs" || name == "HD.del" || name == "HD.wdt" || name == "params.dat")
+        EXPECT_TRUE(name == "HD.obs" || name == "HD.del" || name == "HD.wdt" ||
+                    name == "params.dat")
             << "left " << name;
       }
     }

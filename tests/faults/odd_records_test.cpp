@@ -19,12 +19,12 @@ using namespace std::string_literals;
 
 struct OddCase {
   std::string name;
-  std::string file;     // the file given the odd content
+  std::string file;  // the file given the odd content
   std::string content;
-  std::string names;    // ironsift's first argument
+  std::string names;  // ironsift's first argument
   int status;
-  std::string err;      // expected in standard error ("" for nothing)
-  std::string out;      // expected in standard output ("" for nothing)
+  std::string err;  // expected in standard error ("" for nothing)
+  std::string out;  // expected in standard output ("" for nothing)
   std::function<void(const Scratch&)> check;
 };
 
@@ -59,25 +59,23 @@ TEST(OddRecords, IronsiftInputs) {
       // NUL bytes
       {"NUL in a width field", "HD.wdt", header + wdt_with_width(0, "  4\0.0 "s), "HD", 2,
        "input conversion error, unit 12, file HD.wdt", "", nullptr},
-      {"NUL in a record that is not a measurement", "HD.wdt",
-       "head\0er\n"s + wdt_record(0, 42.0), "HD", 0, "", "file update finished !",
-       obs_contains("  42.0")},
-      {"NUL in the copied columns", "HD.wdt",
-       header + wdt_record(0, 42.0, " 3.3\0 -2.183"s), "HD", 0, "", "", obs_contains(" 3.3\0"s)},
+      {"NUL in a record that is not a measurement", "HD.wdt", "head\0er\n"s + wdt_record(0, 42.0),
+       "HD", 0, "", "file update finished !", obs_contains("  42.0")},
+      {"NUL in the copied columns", "HD.wdt", header + wdt_record(0, 42.0, " 3.3\0 -2.183"s), "HD",
+       0, "", "", obs_contains(" 3.3\0"s)},
       // tabs
-      {"tabs between the values of params.dat", "params.dat", replace_all(params, " ", "\t"),
-       "HD", 0, "", "file update finished !", nullptr},
+      {"tabs between the values of params.dat", "params.dat", replace_all(params, " ", "\t"), "HD",
+       0, "", "file update finished !", nullptr},
       {"tab in a width field", "HD.wdt", header + wdt_with_width(0, "  4\t.0 "), "HD", 2,
        "input conversion error, unit 12, file HD.wdt", "", nullptr},
       // carriage returns
-      {"CR without LF between records of params.dat", "params.dat",
-       replace_all(params, "\n", "\r"), "HD", 2, "file ./params.dat", "", nullptr},
-      {"CR LF line ends", "HD.wdt", replace_all(header + wdt_text(3, 2), "\n", "\r\n"), "HD", 0,
-       "", "file update finished !", obs_contains("   2   11.0 abc  11.1 abc\n")},
+      {"CR without LF between records of params.dat", "params.dat", replace_all(params, "\n", "\r"),
+       "HD", 2, "file ./params.dat", "", nullptr},
+      {"CR LF line ends", "HD.wdt", replace_all(header + wdt_text(3, 2), "\n", "\r\n"), "HD", 0, "",
+       "file update finished !", obs_contains("   2   11.0 abc  11.1 abc\n")},
       // very long lines
-      {"a 3 MiB record before the measurements", "HD.wdt",
-       long_line + "\n" + wdt_record(0, 42.0), "HD", 0, "", "file update finished !",
-       obs_contains("  42.0")},
+      {"a 3 MiB record before the measurements", "HD.wdt", long_line + "\n" + wdt_record(0, 42.0),
+       "HD", 0, "", "file update finished !", obs_contains("  42.0")},
       {"a reference record whose values run past column 80", "SUN.abd",
        "   1 26.00"s + std::string(75, ' ') + "4000.0 3.3 -2.1 40.0 7.5 7.5\n", "HD/SUN", 2,
        "end-of-file during read, unit 11, file SUN.abd", "", nullptr},
@@ -88,8 +86,8 @@ TEST(OddRecords, IronsiftInputs) {
       {"non-ASCII bytes in a width field", "HD.wdt", header + wdt_with_width(0, "  4\xc3\xa9.0"),
        "HD", 2, "input conversion error, unit 12, file HD.wdt", "", nullptr},
       // numbers too large for their variables
-      {"line count 99999999999", "params.dat",
-       replace_all(params, "\n 330\n", "\n 99999999999\n"), "HD", 1, "", "mzx,MLN", nullptr},
+      {"line count 99999999999", "params.dat", replace_all(params, "\n 330\n", "\n 99999999999\n"),
+       "HD", 1, "", "mzx,MLN", nullptr},
       {"line number 99999999999", "params.dat",
        replace_all(params, "\n   1 26.00", "\n99999999999 26.00"), "HD", 2,
        "input conversion error, unit 10, file ./params.dat", "", nullptr},
@@ -146,15 +144,18 @@ TEST(OddRecords, WavepickInputs) {
   long_gf.insert(long_gf.find('\n', long_gf.find('\n') + 1), std::string(2 << 20, '9'));
   const std::vector<WavepickOddCase> cases = {
       {"NUL in a gf comment", "#\0 comment\n"s + gf, results, "10", 0, "", "nselect =   3"},
-      {"NUL in a gf field", replace_all(gf, "26.00", "26\0""00"s), results, "10", 2,
-       "input conversion error, unit 11", ""},
+      {"NUL in a gf field",
+       replace_all(gf, "26.00",
+                   "26\0"
+                   "00"s),
+       results, "10", 2, "input conversion error, unit 11", ""},
       {"tabs between the values of ewtemp.csv", gf, replace_all(results, ",", "\t"), "10", 0, "",
        "nselect =   3"},
       {"CR without LF in ewtemp.csv", gf, replace_all(results, "\n", "\r"), "10", 2,
        "file ewtemp.csv", ""},
       {"a gf line record of 2 MiB", long_gf, results, "10", 0, "", "nselect =   3"},
-      {"non-ASCII bytes in ewtemp.csv", gf, "\xef\xbb\xbf" + results, "10", 2,
-       "file ewtemp.csv", ""},
+      {"non-ASCII bytes in ewtemp.csv", gf, "\xef\xbb\xbf" + results, "10", 2, "file ewtemp.csv",
+       ""},
       {"value 1e309 in ewtemp.csv", gf, replace_all(results, "50.0", "1e309"), "10", 2,
        "input conversion error, unit 16, file ewtemp.csv", ""},
       {"ewmin 1e400", gf, results, "1e400", 2, "Internal List-Directed Read", ""},

@@ -62,7 +62,8 @@ int records_of_line(const std::string& log, int line) {
 
 void expect_both_runs_logged(const std::string& log) {
   EXPECT_EQ(log.rfind(kOldLog, 0), 0u) << log;
-  for (const int line : {3, 4, 15, 16}) EXPECT_EQ(records_of_line(log, line), 1) << line << "\n" << log;
+  for (const int line : {3, 4, 15, 16})
+    EXPECT_EQ(records_of_line(log, line), 1) << line << "\n" << log;
 }
 
 TEST(OverlappingRuns, SecondUpdateWaitsForTheFirstAndSaysSo) {
@@ -97,7 +98,8 @@ TEST(OverlappingRuns, SecondUpdateWaitsForTheFirstAndSaysSo) {
   b.join();
   for (const RunOutcome* outcome : {&first, &second}) {
     EXPECT_EQ(outcome->status, 0) << outcome->err;
-    const std::string notice = "waiting for another run to finish its update in the current directory\n";
+    const std::string notice =
+        "waiting for another run to finish its update in the current directory\n";
     const std::size_t at = outcome->err.find(notice);
     EXPECT_NE(at, std::string::npos) << outcome->err;
     EXPECT_EQ(outcome->err.find(notice, at + 1), std::string::npos) << "said more than once";

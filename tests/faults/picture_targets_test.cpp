@@ -104,21 +104,28 @@ struct PictureCase {
 
 TEST(PictureTargets, APictureFileThatCannotBeWrittenIsRefusedBeforeAnythingIsDrawn) {
   const PictureCase cases[] = {
-      {"a FIFO", [](const Scratch& dir) { ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0666), 0); }, false,
+      {"a FIFO",
+       [](const Scratch& dir) { ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0666), 0); }, false,
        "is a FIFO"},
-      {"a FIFO, with --clip", [](const Scratch& dir) { ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0666), 0); },
-       true, "is a FIFO"},
-      {"a link to a FIFO", [](const Scratch& dir) {
+      {"a FIFO, with --clip",
+       [](const Scratch& dir) { ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0666), 0); }, true,
+       "is a FIFO"},
+      {"a link to a FIFO",
+       [](const Scratch& dir) {
          ASSERT_EQ(::mkfifo((dir / "elsewhere.fifo").c_str(), 0666), 0);
          fs::create_symlink("elsewhere.fifo", dir / "pic.png");
-       }, false, "is a FIFO"},
-      {"a link to the null device", [](const Scratch& dir) { fs::create_symlink("/dev/null", dir / "pic.png"); },
-       false, "is a device"},
-      {"a directory", [](const Scratch& dir) { fs::create_directory(dir / "pic.png"); }, false, "is a directory"},
+       },
+       false, "is a FIFO"},
+      {"a link to the null device",
+       [](const Scratch& dir) { fs::create_symlink("/dev/null", dir / "pic.png"); }, false,
+       "is a device"},
+      {"a directory", [](const Scratch& dir) { fs::create_directory(dir / "pic.png"); }, false,
+       "is a directory"},
       {"a dangling link into a missing folder",
        [](const Scratch& dir) { fs::create_symlink("gone/pic.png", dir / "pic.png"); }, false,
        "No such file or directory"},
-      {"a loop of links", [](const Scratch& dir) { fs::create_symlink("pic.png", dir / "pic.png"); }, false,
+      {"a loop of links",
+       [](const Scratch& dir) { fs::create_symlink("pic.png", dir / "pic.png"); }, false,
        "Too many levels of symbolic links"},
   };
   for (const PictureCase& c : cases) {
@@ -140,9 +147,11 @@ TEST(PictureTargets, APictureFileThatCannotBeWrittenIsRefusedBeforeAnythingIsDra
     const RunOutcome outcome = run_program(run);
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     const std::string message =
-        std::string("ironsift: cannot write the picture file \"pic.png\" (") + c.reason + "). Nothing was written.";
+        std::string("ironsift: cannot write the picture file \"pic.png\" (") + c.reason +
+        "). Nothing was written.";
     EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.find("rejected: line"), std::string::npos) << "clipped before the refusal";
+    EXPECT_EQ(outcome.err.find("rejected: line"), std::string::npos)
+        << "clipped before the refusal";
     EXPECT_EQ(list_dir(dir.path()), before) << "a file was made or removed";
     EXPECT_FALSE(fs::exists(dir / "HD.obs"));
   }
@@ -152,8 +161,8 @@ TEST(PictureTargets, APictureFileThatCannotBeWrittenIsRefusedBeforeAnythingIsDra
 struct PlacementCase {
   const char* what;
   std::function<void(const Scratch&)> prepare;  // before the run
-  const char* picture;                           // the file that must hold the new picture
-  mode_t mode;                                   // its mode afterwards
+  const char* picture;                          // the file that must hold the new picture
+  mode_t mode;                                  // its mode afterwards
 };
 
 TEST(PictureTargets, ThePictureIsPutInPlaceAsTheLineListsAre) {
@@ -161,18 +170,24 @@ TEST(PictureTargets, ThePictureIsPutInPlaceAsTheLineListsAre) {
   ::umask(mask);
   const PlacementCase cases[] = {
       {"a new picture", [](const Scratch&) {}, "pic.png", static_cast<mode_t>(0666 & ~mask)},
-      {"an old picture keeps its mode", [](const Scratch& dir) {
+      {"an old picture keeps its mode",
+       [](const Scratch& dir) {
          write_file(dir / "pic.png", "old picture\n");
          ::chmod((dir / "pic.png").c_str(), 0640);
-       }, "pic.png", 0640},
-      {"a dangling link: the file is made where it leads", [](const Scratch& dir) {
+       },
+       "pic.png", 0640},
+      {"a dangling link: the file is made where it leads",
+       [](const Scratch& dir) {
          fs::create_directory(dir / "sub");
          fs::create_symlink("sub/pic.png", dir / "pic.png");
-       }, "sub/pic.png", static_cast<mode_t>(0666 & ~mask)},
-      {"a hard-linked picture stays one file", [](const Scratch& dir) {
+       },
+       "sub/pic.png", static_cast<mode_t>(0666 & ~mask)},
+      {"a hard-linked picture stays one file",
+       [](const Scratch& dir) {
          write_file(dir / "pic.png", "old picture\n");
          fs::create_hard_link(dir / "pic.png", dir / "second-name.png");
-       }, "second-name.png", static_cast<mode_t>(0666 & ~mask)},
+       },
+       "second-name.png", static_cast<mode_t>(0666 & ~mask)},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,12 +256,12 @@ TEST(PictureTargets, ANameOrFolderSwappedAfterTheCheckDoesNotLeadThePictureElsew
     Scratch victim;
     write_plot_star(dir);
     write_file(victim / "target", kVictim);
-    const HeldRun run = run_with_a_move_at_the_question(dir, "pic.png/png", [&] {
-      fs::create_symlink(victim / "target", dir / "pic.png");
-    });
+    const HeldRun run = run_with_a_move_at_the_question(
+        dir, "pic.png/png", [&] { fs::create_symlink(victim / "target", dir / "pic.png"); });
     EXPECT_EQ(read_file(victim / "target"), kVictim);
     EXPECT_TRUE(fs::is_symlink(dir / "pic.png"));
-    EXPECT_NE(run.err.find("the plot could not be written to pic.png"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the plot could not be written to pic.png"), std::string::npos)
+        << run.err;
     for (const std::string& name : list_dir(dir.path()))
       EXPECT_EQ(name.find("pic.png."), std::string::npos) << "left " << name;
   }

@@ -16,10 +16,10 @@
 
 #include "abundance_records.h"
 #include "console.h"
-#include "program_end.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
 #include "messages.h"
+#include "program_end.h"
 #include "record_reader.h"
 #include "startup.h"
 

@@ -7,10 +7,10 @@
 
 #include "fuzz_line_table.h"
 #include "fuzz_program.h"
-#include "update_question.h"
 #include "startup.h"
 #include "texts.h"
 #include "threshold_screening.h"
+#include "update_question.h"
 #include "wdt_measurements.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

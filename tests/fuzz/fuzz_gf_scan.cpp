@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       content.append(chunk, n);
     }
     if (in != nullptr) std::fclose(in);
-    if (!wavepick::scan_ways::kernel_difference(content, wanted.species_code).empty()) __builtin_trap();
+    if (!wavepick::scan_ways::kernel_difference(content, wanted.species_code).empty())
+      __builtin_trap();
   }
   const auto fast = run_way("GF.10", wanted, wavepick::GfScanWay::Fast);
   const auto exact = run_way("GF.10", wanted, wavepick::GfScanWay::Exact);

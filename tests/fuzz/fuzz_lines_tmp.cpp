@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wavepick::RunParameters parameters;
   parameters.xi = 1.5;
   parameters.abund = 7.5;
-  const std::vector<std::string> records =
-      wavepick::width_input_records(parameters, lines, {});
+  const std::vector<std::string> records = wavepick::width_input_records(parameters, lines, {});
   // The line records are handed over at their full 80 characters.
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (records[5 + i].size() != wavepick::kRecordTextLength) __builtin_trap();

@@ -7,8 +7,8 @@
 
 #include "fuzz_input.h"
 #include "fuzz_program.h"
-#include "padded_text.h"
 #include "model_set.h"
+#include "padded_text.h"
 #include "run_parameters.h"
 #include "width_run.h"
 
@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wavepick::ModelName name;
   if (wavepick::parse_model_name(fnmodel, name)) {
     if (wavepick::model_parameters_supported(name)) {
-      if (name.temperature < 3500 || name.temperature > 50000 || name.gravity < 0 || name.gravity > 500 ||
-          name.metallicity < -500 || name.metallicity > 100 || (name.mixing != 0 && name.mixing != 1)) {
+      if (name.temperature < 3500 || name.temperature > 50000 || name.gravity < 0 ||
+          name.gravity > 500 || name.metallicity < -500 || name.metallicity > 100 ||
+          (name.mixing != 0 && name.mixing != 1)) {
         __builtin_trap();
       }
       (void)wavepick::model_program_runs(name, "/suite/exefiles");

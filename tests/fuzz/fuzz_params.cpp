@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::InScratch in_scratch;
   fuzz::write_input_file("params.dat", data, size);
   static ironsift::IronsiftState state;
-  const bool loaded = fuzz::run_program_code([&] { ironsift::load_line_table("params.dat", state); });
+  const bool loaded =
+      fuzz::run_program_code([&] { ironsift::load_line_table("params.dat", state); });
   // A table that loads holds exactly the 330 lines of the file; there is no
   // room for more, so a count other than 330 must have stopped the run.
   if (loaded && state.line_table.size() != static_cast<std::size_t>(ironsift::kLineTableSize)) {

@@ -42,9 +42,9 @@ inline void remove_scratch_directory() {
 // the program's code happens in the scratch directory, so the crash input is
 // saved where libFuzzer was started unless -artifact_prefix says otherwise.
 inline void set_up_program_run(int* argc, char*** argv) {
-  for (const char* base : {static_cast<const char*>("/dev/shm"),
-                           static_cast<const char*>(std::getenv("TMPDIR")),
-                           static_cast<const char*>("/tmp")}) {
+  for (const char* base :
+       {static_cast<const char*>("/dev/shm"), static_cast<const char*>(std::getenv("TMPDIR")),
+        static_cast<const char*>("/tmp")}) {
     if (base == nullptr) continue;
     std::string pattern = std::string(base) + "/velko-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) {

@@ -7,8 +7,8 @@
 #include "abundance_stats.h"
 #include "fe_tables.h"
 #include "fuzz_program.h"
-#include "plot_modes.h"
 #include "ironsift_state.h"
+#include "plot_modes.h"
 #include "startup.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

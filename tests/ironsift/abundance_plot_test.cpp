@@ -36,8 +36,7 @@ const PlotFrame kWidthFrame{0.0f, 150.0f, 7.0f, 8.0f};
 
 PlotPage page_of(PlotKind kind, const FeTables& t, const PlotFrame& frame,
                  const std::vector<TableLine>& left_out = {}) {
-  return ironsift::plot_page(kind, t, frame, "HD123", ironsift::plot_statistics(kind, t),
-                             left_out);
+  return ironsift::plot_page(kind, t, frame, "HD123", ironsift::plot_statistics(kind, t), left_out);
 }
 
 // The lines of the page inside the frame (clipped), as (y1, y2, colour, style).
@@ -97,9 +96,9 @@ TEST(PlotPage, ASmallStarGivesFrameLinesPointsTrendRowsAndLegend) {
   EXPECT_EQ(lines[0], std::make_tuple(mean, mean, 1, 1));
   EXPECT_EQ(lines[1], std::make_tuple(mean + 2.0f * sigma, mean + 2.0f * sigma, 1, 4));
   EXPECT_EQ(lines[2], std::make_tuple(mean - 2.0f * sigma, mean - 2.0f * sigma, 1, 4));
-  const PlotMark& trend = *std::find_if(page.marks.begin(), page.marks.end(), [](const PlotMark& m) {
-    return m.kind == Kind::Line && m.clipped && m.colour == 2;
-  });
+  const PlotMark& trend = *std::find_if(
+      page.marks.begin(), page.marks.end(),
+      [](const PlotMark& m) { return m.kind == Kind::Line && m.clipped && m.colour == 2; });
   EXPECT_EQ(trend.style, 2);
   EXPECT_NEAR(trend.x1, 0.0f, 1e-3);
   EXPECT_NEAR(trend.y1, 7.0f, 1e-5);
@@ -136,16 +135,16 @@ TEST(PlotPage, ASmallStarGivesFrameLinesPointsTrendRowsAndLegend) {
   // the mean and band lines, each named; nothing of it clipped.
   std::vector<std::string> legend;
   std::vector<std::tuple<int, int, float>> legend_markers;  // marker, colour, height
-  std::vector<std::pair<int, int>> legend_lines;           // colour, style
+  std::vector<std::pair<int, int>> legend_lines;            // colour, style
   for (const PlotMark& m : page.marks) {
     if (m.clipped || m.x1 <= 150.0f) continue;
     if (m.kind == Kind::Text) legend.push_back(m.text);
     if (m.kind == Kind::Marker) legend_markers.emplace_back(m.marker, m.colour, m.height);
     if (m.kind == Kind::Line) legend_lines.emplace_back(m.colour, m.style);
   }
-  EXPECT_EQ(legend, (std::vector<std::string>{"Fe I", "Fe II", "rejected Fe I", "rejected Fe II",
-                                              "Fe I trend", "Fe II trend", "mean",
-                                              "mean \\(2233) 2\\gs"}));
+  EXPECT_EQ(legend,
+            (std::vector<std::string>{"Fe I", "Fe II", "rejected Fe I", "rejected Fe II",
+                                      "Fe I trend", "Fe II trend", "mean", "mean \\(2233) 2\\gs"}));
   EXPECT_EQ(legend_markers, (std::vector<std::tuple<int, int, float>>{
                                 {4, 4, 1.0f}, {6, 3, 1.0f}, {5, 4, 2.5f}, {2, 3, 3.3f}}));
   EXPECT_EQ(legend_lines, (std::vector<std::pair<int, int>>{{2, 2}, {6, 3}, {1, 1}, {1, 4}}));
@@ -253,8 +252,7 @@ TEST(PlotPage, TitlesAndAxesOfBothPlots) {
   const std::vector<Case> cases = {
       {PlotKind::Width, "HD 123", "\\frEquivalent width (mA)", "\\frA vs. W relation: HD 123"},
       {PlotKind::Width, "", "\\frEquivalent width (mA)", "\\frA vs. W relation: "},
-      {PlotKind::Excitation, "SUN", "\\frExcitation potential (eV)",
-       "\\frA vs. chi relation: SUN"},
+      {PlotKind::Excitation, "SUN", "\\frExcitation potential (eV)", "\\frA vs. chi relation: SUN"},
   };
   for (const Case& c : cases) {
     FeTables t;
@@ -291,8 +289,12 @@ TEST(Picking, EveryPointInsideTheStrictBoxIsPicked) {
     std::vector<TableLine> picked;
   };
   const std::vector<Case> cases = {
-      {12.0f, 0.0f, {}},        {8.0f, 0.0f, {}},           {10.0f, 0.02f, {}},
-      {10.0f, -0.02f, {}},      {11.99f, 0.0f, {{0, 0}}},   {10.0f, 0.0199f, {{0, 0}}},
+      {12.0f, 0.0f, {}},
+      {8.0f, 0.0f, {}},
+      {10.0f, 0.02f, {}},
+      {10.0f, -0.02f, {}},
+      {11.99f, 0.0f, {{0, 0}}},
+      {10.0f, 0.0199f, {{0, 0}}},
       // Not only the nearest: both Fe I lines and the Fe II line in the box,
       // not the Fe I line 2.5 away.
       {50.5f, 7.50f, {{0, 1}, {0, 2}, {1, 0}}},
@@ -333,9 +335,10 @@ TEST(Picking, ExcitationPlotPicksWithinTheFramesShareOfTheWidthTolerance) {
   add_fe1(t, 90.0f, 7.41f, 1, 2.06f);
   add_fe2(t, 20.0f, 7.40f, 2, 2.10f);
   for (const Case& c : cases) {
-    EXPECT_EQ(ironsift::picked_lines(PlotKind::Excitation, t,
-                                     PlotFrame{0.0f, c.frame_width, 7.0f, 8.0f}, c.cursor_x, 7.405f),
-              c.picked)
+    EXPECT_EQ(
+        ironsift::picked_lines(PlotKind::Excitation, t, PlotFrame{0.0f, c.frame_width, 7.0f, 8.0f},
+                               c.cursor_x, 7.405f),
+        c.picked)
         << c.frame_width << " " << c.cursor_x;
   }
 }
@@ -343,11 +346,12 @@ TEST(Picking, ExcitationPlotPicksWithinTheFramesShareOfTheWidthTolerance) {
 TEST(Picking, WhatEachCharacterDoesToThePickedFlags) {
   struct Case {
     char character;
-    std::vector<int> flags_after;  // in use Fe I, rejected Fe I, flag 0, in use Fe II, rejected Fe II
+    std::vector<int>
+        flags_after;  // in use Fe I, rejected Fe I, flag 0, in use Fe II, rejected Fe II
     std::size_t changed;
   };
   const std::vector<Case> cases = {
-      {'A', {-1, -1, 0, -2, -2}, 2}, {'D', {1, 1, 0, 2, 2}, 2},  {'X', {1, -1, 0, 2, -2}, 0},
+      {'A', {-1, -1, 0, -2, -2}, 2}, {'D', {1, 1, 0, 2, 2}, 2},    {'X', {1, -1, 0, 2, -2}, 0},
       {'a', {1, -1, 0, 2, -2}, 0},   {'\0', {1, -1, 0, 2, -2}, 0},
   };
   for (const Case& c : cases) {
@@ -411,8 +415,8 @@ TEST(AbundancePlot, RejectsWithABlinksAndRestoresWithD) {
   add_fe2(t, 90.0f, 7.5f);
   RecordingPlotDevice device;
   AbundancePlot plot(PlotKind::Width, "/xw");
-  device.script({{40.5f, 7.41f, 'A'}, {89.0f, 7.49f, 'A'}, {40.5f, 7.41f, 'D'},
-                 {200.0f, 7.5f, 'X'}});
+  device.script(
+      {{40.5f, 7.41f, 'A'}, {89.0f, 7.49f, 'A'}, {40.5f, 7.41f, 'D'}, {200.0f, 7.5f, 'X'}});
   ASSERT_EQ(plot.show(device, t, "HD123", kWidthFrame), PlotExit::Returned);
   EXPECT_EQ(t.fe1.lines[0].use_flag, 1);  // rejected, then taken back
   EXPECT_EQ(t.fe1.lines[1].use_flag, 1);
@@ -461,10 +465,16 @@ TEST(AbundancePlot, LeavingRules) {
     std::size_t requests;  // cursor requests made
   };
   const std::vector<Case> cases = {
-      {"A outside near a point: rejects it and returns", {150.5f, 7.5f, 'A'},
-       PlotExit::Returned, -1, 1},
-      {"other key outside: returns, nothing changes", {150.5f, 7.5f, 'q'},
-       PlotExit::Returned, 1, 1},
+      {"A outside near a point: rejects it and returns",
+       {150.5f, 7.5f, 'A'},
+       PlotExit::Returned,
+       -1,
+       1},
+      {"other key outside: returns, nothing changes",
+       {150.5f, 7.5f, 'q'},
+       PlotExit::Returned,
+       1,
+       1},
       {"NUL inside: returns", {149.0f, 7.5f, '\0'}, PlotExit::Returned, 1, 1},
       {"D outside: stop requested at once", {150.5f, 7.5f, 'D'}, PlotExit::StopRequested, 1, 1},
       {"other key inside: loop goes on", {149.0f, 7.5f, 'x'}, PlotExit::Returned, 1, 2},
@@ -586,16 +596,14 @@ TEST(AbundancePlot, ReportsTheOpenOnceAndEveryChangedLine) {
   int opened = 0;
   std::vector<std::string> changes;
   std::vector<int> statistics;  // the Fe I count of each report
-  plot.set_reports({[&opened] { ++opened; },
-                    [&changes](const ironsift::FeLine& line, const ironsift::FeSpecies& s) {
-                      changes.push_back(std::string(s.name) + " " +
-                                        std::to_string(line.line_number) + " " +
-                                        std::to_string(line.use_flag));
-                    },
-                    [&statistics](const ironsift::PlotStatistics& p) {
-                      statistics.push_back(p.species[0].n);
-                    },
-                    {}});
+  plot.set_reports(
+      {[&opened] { ++opened; },
+       [&changes](const ironsift::FeLine& line, const ironsift::FeSpecies& s) {
+         changes.push_back(std::string(s.name) + " " + std::to_string(line.line_number) + " " +
+                           std::to_string(line.use_flag));
+       },
+       [&statistics](const ironsift::PlotStatistics& p) { statistics.push_back(p.species[0].n); },
+       {}});
   // "A" takes two lines; "X" on them changes nothing; "D" gives all three back.
   device.script({{51.0f, 7.50f, 'A'}, {51.0f, 7.50f, 'X'}, {51.0f, 7.50f, 'D'}});
   plot.show(device, t, "S", kWidthFrame);

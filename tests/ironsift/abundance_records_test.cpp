@@ -15,9 +15,8 @@ namespace {
 
 TEST(AbundanceRecords, CommentsValuesEmptyValuesAndTheEnd) {
   const std::vector<std::string> records = {
-      "# HD123 abundances 1.0 2.0",
-      "   1  26.00  0.0  4.220  0.0   45.6  7.512  0.000",
-      "   7,,,,,-12.5/",                        // empty values keep the record's earlier ones
+      "# HD123 abundances 1.0 2.0", "   1  26.00  0.0  4.220  0.0   45.6  7.512  0.000",
+      "   7,,,,,-12.5/",  // empty values keep the record's earlier ones
       "   9 26.01 0 2.89 0 33.3 0 7.48" + std::string(60, ' ') + "X",  // cut at 80
   };
   velko::RecordReader reader = velko::RecordReader::from_texts(records);
@@ -57,9 +56,8 @@ TEST(AbundanceRecords, CommentsValuesEmptyValuesAndTheEnd) {
 // A value that cannot be read, or a record with fewer than eight values, ends
 // the program with the report naming the record.
 TEST(AbundanceRecordsDeathTest, AValueThatCannotBeReadEndsWithTheReport) {
-  const std::vector<std::string> records = {
-      "   1  26.00  0.0  4.220  0.0   45.6  7.512  0.000",
-      "   2  26.00  x.y  4.220  0.0   45.6  7.512  0.000"};
+  const std::vector<std::string> records = {"   1  26.00  0.0  4.220  0.0   45.6  7.512  0.000",
+                                            "   2  26.00  x.y  4.220  0.0   45.6  7.512  0.000"};
   EXPECT_EXIT(
       {
         velko::RecordReader reader = velko::RecordReader::from_texts(records);

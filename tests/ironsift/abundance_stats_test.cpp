@@ -31,8 +31,13 @@ TEST(MeanAndSigma, OverLinesInUse) {
       {"one line: sigma 0", {7.42f}, {1}, {}, {}, 7.42f, 0.0f},
       {"divisor n, not n - 1", {7.40f, 7.60f}, {1, 1}, {}, {}, 7.50f, 0.10f},
       {"Fe I and Fe II pooled with equal weight", {7.40f}, {1}, {7.60f}, {2}, 7.50f, 0.10f},
-      {"rejected lines (0, -1, -2) ignored", {7.40f, 99.0f, -50.0f}, {1, 0, -1},
-       {7.60f, 1.0e6f}, {2, -2}, 7.50f, 0.10f},
+      {"rejected lines (0, -1, -2) ignored",
+       {7.40f, 99.0f, -50.0f},
+       {1, 0, -1},
+       {7.60f, 1.0e6f},
+       {2, -2},
+       7.50f,
+       0.10f},
   };
   for (const Case& c : cases) {
     FeTables t;
@@ -92,21 +97,34 @@ TEST(SpeciesStatistics, MeanSigmaSlopeAndErrorByHand) {
     std::string fe2_line;
   };
   const std::vector<Case> cases = {
-      {"three lines", {{10, 7.4f}, {20, 7.5f}, {30, 7.9f}}, {1, 1, 1},
+      {"three lines",
+       {{10, 7.4f}, {20, 7.5f}, {30, 7.9f}},
+       {1, 1, 1},
        "Fe I: n 3, mean 7.600, sigma 0.216, slope 0.0250 +- 0.00866 per mA, t 2.89",
        "Fe II: n 0, mean none, sigma none, slope none"},
-      {"two lines: a slope without error", {{10, 7.4f}, {30, 7.8f}}, {1, 1},
+      {"two lines: a slope without error",
+       {{10, 7.4f}, {30, 7.8f}},
+       {1, 1},
        "Fe I: n 2, mean 7.600, sigma 0.200, slope 0.0200 +- none per mA, t none",
        "Fe II: n 0, mean none, sigma none, slope none"},
-      {"one line", {{10, 7.4f}}, {1}, "Fe I: n 1, mean 7.400, sigma 0.000, slope none, t none",
+      {"one line",
+       {{10, 7.4f}},
+       {1},
+       "Fe I: n 1, mean 7.400, sigma 0.000, slope none, t none",
        "Fe II: n 0, mean none, sigma none, slope none"},
-      {"all rejected (flags -1 and 0)", {{10, 7.4f}, {30, 7.8f}}, {-1, 0},
+      {"all rejected (flags -1 and 0)",
+       {{10, 7.4f}, {30, 7.8f}},
+       {-1, 0},
        "Fe I: n 0, mean none, sigma none, slope none",
        "Fe II: n 0, mean none, sigma none, slope none"},
-      {"rejected lines leave the fit", {{10, 7.4f}, {20, 9.9f}, {30, 7.8f}}, {1, -1, 1},
+      {"rejected lines leave the fit",
+       {{10, 7.4f}, {20, 9.9f}, {30, 7.8f}},
+       {1, -1, 1},
        "Fe I: n 2, mean 7.600, sigma 0.200, slope 0.0200 +- none per mA, t none",
        "Fe II: n 0, mean none, sigma none, slope none"},
-      {"same x everywhere: no slope", {{20, 7.4f}, {20, 7.8f}}, {1, 1},
+      {"same x everywhere: no slope",
+       {{20, 7.4f}, {20, 7.8f}},
+       {1, 1},
        "Fe I: n 2, mean 7.600, sigma 0.200, slope none, t none",
        "Fe II: n 0, mean none, sigma none, slope none"},
   };
@@ -145,7 +163,9 @@ TEST(SpeciesStatistics, FeIIOnlyAgainstExcitation) {
   EXPECT_NEAR(s.trend_at(0.0), 7.575 - 0.39, 1e-6);
   EXPECT_EQ(ironsift::statistics_line("Fe II", s, "eV"),
             "Fe II: n 4, mean 7.575, sigma 0.217, slope 0.130 +- 0.0304 per eV, t 4.27");
-  EXPECT_EQ(ironsift::species_statistics(std::as_const(t).views()[0], &ironsift::FeLine::excitation).n, 0);
+  EXPECT_EQ(
+      ironsift::species_statistics(std::as_const(t).views()[0], &ironsift::FeLine::excitation).n,
+      0);
 }
 
 // The slope against reduced width on a made-up species with a known slope:
@@ -163,13 +183,17 @@ TEST(SpeciesStatistics, SlopeAgainstReducedWidth) {
   const std::vector<Case> cases = {
       {"four lines", {20, 40, 80, 160}, {5000, 5000, 6000, 4000}, {1, 1, 1, 1}, true},
       {"a line in use without wavelength", {20, 40, 80}, {5000, 0, 6000}, {1, 1, 1}, false},
-      {"the rejected line without wavelength does not count", {20, 40, 80, 160, 10},
-       {5000, 5000, 6000, 4000, 0}, {1, 1, 1, 1, -1}, true},
+      {"the rejected line without wavelength does not count",
+       {20, 40, 80, 160, 10},
+       {5000, 5000, 6000, 4000, 0},
+       {1, 1, 1, 1, -1},
+       true},
   };
   for (const Case& c : cases) {
     FeTables t;
     for (std::size_t i = 0; i < c.widths.size(); ++i) {
-      const double rw = c.wavelengths[i] > 0 ? std::log10(c.widths[i] * 1e-3 / c.wavelengths[i]) : 0;
+      const double rw =
+          c.wavelengths[i] > 0 ? std::log10(c.widths[i] * 1e-3 / c.wavelengths[i]) : 0;
       const double noise = i % 2 ? -0.005 : 0.005;
       add_fe1(t, c.widths[i], static_cast<float>(7.5 + 0.2 * rw + noise), c.flags[i]);
       t.fe1.lines[i].wavelength = c.wavelengths[i];
@@ -185,13 +209,14 @@ TEST(SpeciesStatistics, SlopeAgainstReducedWidth) {
     std::snprintf(expected, sizeof expected, ", reduced-width slope %#.3g +- %#.3g, t %.2f",
                   s.reduced_width.slope, s.reduced_width.error, s.reduced_width.t);
     EXPECT_TRUE(ironsift::statistics_line("Fe I", s, "mA", true).ends_with(expected)) << c.what;
-    EXPECT_EQ(ironsift::statistics_line("Fe I", s, "mA").find("reduced"), std::string::npos) << c.what;
+    EXPECT_EQ(ironsift::statistics_line("Fe I", s, "mA").find("reduced"), std::string::npos)
+        << c.what;
   }
   FeTables one;
   add_fe1(one, 20, 7.5f);
-  EXPECT_TRUE(ironsift::statistics_line("Fe I", ironsift::species_statistics(
-                                                    std::as_const(one).views()[0],
-                                                    &ironsift::FeLine::width),
+  EXPECT_TRUE(ironsift::statistics_line("Fe I",
+                                        ironsift::species_statistics(std::as_const(one).views()[0],
+                                                                     &ironsift::FeLine::width),
                                         "mA", true)
                   .ends_with(", t none, reduced-width slope none"));
 }
@@ -207,7 +232,9 @@ TEST(IonisationBalance, DifferenceAndError) {
   // Fe I 7.40 7.60 (mean 7.5, sigma 0.1, n 2), Fe II 7.60 7.70 7.65 7.65 (mean
   // 7.65, sigma 0.035355, n 4): error sqrt(0.01/2 + 0.00125/4) = 0.072887.
   const std::vector<Case> cases = {
-      {"both species", {7.40f, 7.60f}, {7.60f, 7.70f, 7.65f, 7.65f},
+      {"both species",
+       {7.40f, 7.60f},
+       {7.60f, 7.70f, 7.65f, 7.65f},
        "Fe II - Fe I: 0.150 +- 0.073"},
       {"one Fe II line: no error", {7.40f, 7.60f}, {7.70f}, "Fe II - Fe I: 0.200 +- none"},
       {"no Fe II line", {7.40f, 7.60f}, {}, "Fe II - Fe I: none"},

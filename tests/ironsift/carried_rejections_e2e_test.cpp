@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -39,7 +39,8 @@ const std::string kStar = "# carried\n" + abd(1, "26.00", 40.0, 7.50, 0) +
 
 // The ".obs" record this program writes for a line of kStar.
 std::string obs_record(int line, double width) {
-  const std::string source = abd(line, line >= 5 ? "26.01" : "26.00", width, line >= 5 ? 0 : 7.5, 0);
+  const std::string source =
+      abd(line, line >= 5 ? "26.01" : "26.00", width, line >= 5 ? 0 : 7.5, 0);
   char head[16];
   std::snprintf(head, sizeof head, "%4d%7.1f ", line, width);
   return head + kStar.substr(kStar.find(source.substr(0, 12)) + 4, 29) + "\n";
@@ -69,8 +70,8 @@ class CarriedRejections : public testing::Test {
 
 TEST_F(CarriedRejections, WhenTheObsIsAnEarlierScreeningOfThisAbd) {
   // An earlier screening kept 1, 3, 4 and 6: it left out 2 and 5.
-  const std::string earlier = obs_record(1, 40.0) + obs_record(3, 60.0) + obs_record(4, 70.0) +
-                              obs_record(6, 55.0);
+  const std::string earlier =
+      obs_record(1, 40.0) + obs_record(3, 60.0) + obs_record(4, 70.0) + obs_record(6, 55.0);
   struct Case {
     const char* what;
     std::optional<std::string> obs;  // none: no ".obs"
@@ -83,10 +84,16 @@ TEST_F(CarriedRejections, WhenTheObsIsAnEarlierScreeningOfThisAbd) {
       {"a newer .obs of this .abd", earlier, later, {}, true},
       {"an older .obs", earlier, sooner, {}, false},
       {"no .obs", std::nullopt, later, {}, false},
-      {"a .obs with a line the .abd lacks", earlier + "   9   12.0  26.00  4509.000  2.00 -1.000\n",
-       later, {}, false},
-      {"a .obs whose record differs from the .abd's", obs_record(1, 40.0) + "   3   60.0  26.00  9999.000  2.00 -1.000\n",
-       later, {}, false},
+      {"a .obs with a line the .abd lacks",
+       earlier + "   9   12.0  26.00  4509.000  2.00 -1.000\n",
+       later,
+       {},
+       false},
+      {"a .obs whose record differs from the .abd's",
+       obs_record(1, 40.0) + "   3   60.0  26.00  9999.000  2.00 -1.000\n",
+       later,
+       {},
+       false},
       {"--all-lines starts from every line", earlier, later, {"--all-lines"}, false},
   };
   for (const Case& c : cases) {
@@ -100,7 +107,8 @@ TEST_F(CarriedRejections, WhenTheObsIsAnEarlierScreeningOfThisAbd) {
     args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
     const ProgramRun r = run(args, "g");
     ASSERT_EQ(r.status, 0) << c.what << r.err;
-    const bool said = r.err.find("2 lines not in HD123.obs start rejected: 2, 5\n") != std::string::npos;
+    const bool said =
+        r.err.find("2 lines not in HD123.obs start rejected: 2, 5\n") != std::string::npos;
     EXPECT_EQ(said, c.carried) << c.what << r.err;
     EXPECT_EQ(r.err.find("not in HD123.obs") != std::string::npos, c.carried) << c.what << r.err;
     // Carried lines are listed as rejected and kept out of the new list,

@@ -83,7 +83,7 @@ struct MadeUpStar {
 MadeUpStar make_star(const std::vector<SampleLine>& sample, Draws& draw) {
   const double base = 7.5;
   const double fe2_offset = draw.normal(0.12);
-  const double slope_chi = draw.normal(0.03);    // dex / eV
+  const double slope_chi = draw.normal(0.03);      // dex / eV
   const double slope_width = draw.normal(0.0012);  // dex / mA
   const double scatter = draw.uniform(0.04, 0.09);
   double chi_mean = 0, width_mean = 0;
@@ -117,7 +117,8 @@ MadeUpStar make_star(const std::vector<SampleLine>& sample, Draws& draw) {
   star.fe2_outlier.assign(static_cast<std::size_t>(star.tables.fe2.count), false);
   const auto spoil = [&draw](auto& lines, std::vector<bool>& outlier, int how_many) {
     for (int placed = 0; placed < how_many;) {
-      const auto i = static_cast<std::size_t>(draw.integer(0, static_cast<int>(outlier.size()) - 1));
+      const auto i =
+          static_cast<std::size_t>(draw.integer(0, static_cast<int>(outlier.size()) - 1));
       if (outlier[i]) continue;
       outlier[i] = true;
       const double size = draw.uniform(0.35, 0.8);
@@ -134,17 +135,19 @@ MadeUpStar make_star(const std::vector<SampleLine>& sample, Draws& draw) {
 FeTables genuine_only(const MadeUpStar& star) {
   FeTables t = star.tables;
   for (int i = 0; i < t.fe1.count; ++i) {
-    if (star.fe1_outlier[static_cast<std::size_t>(i)]) t.fe1.lines[static_cast<std::size_t>(i)].use_flag = -1;
+    if (star.fe1_outlier[static_cast<std::size_t>(i)])
+      t.fe1.lines[static_cast<std::size_t>(i)].use_flag = -1;
   }
   for (int i = 0; i < t.fe2.count; ++i) {
-    if (star.fe2_outlier[static_cast<std::size_t>(i)]) t.fe2.lines[static_cast<std::size_t>(i)].use_flag = -2;
+    if (star.fe2_outlier[static_cast<std::size_t>(i)])
+      t.fe2.lines[static_cast<std::size_t>(i)].use_flag = -2;
   }
   return t;
 }
 
 struct Figures {
   int outliers = 0, outliers_rejected = 0;
-  double worst_fe2_loss = 0;      // share of a star's genuine Fe II lines rejected
+  double worst_fe2_loss = 0;          // share of a star's genuine Fe II lines rejected
   std::vector<double> balance_moves;  // |Fe II - Fe I kept - the same genuine|, dex
   std::vector<double> slope_moves;    // |Fe I slope kept - genuine| / its error
   int genuine_fe1 = 0, genuine_fe1_rejected = 0;
@@ -159,7 +162,7 @@ double median(std::vector<double> v) {
 Figures clip_stars(const std::vector<SampleLine>& sample, bool width_plot, double k, int stars) {
   Draws draw(20261213u);
   Figures f;
-  float FeLine::* x_of = width_plot ? &FeLine::width : &FeLine::excitation;
+  float FeLine::*x_of = width_plot ? &FeLine::width : &FeLine::excitation;
   for (int s = 0; s < stars; ++s) {
     MadeUpStar star = make_star(sample, draw);
     const FeTables genuine = genuine_only(star);
@@ -206,7 +209,8 @@ TEST(ClipMadeUpStars, KeepsTheScienceAndTakesTheOutliers) {
     for (const double k : {2.5, 3.0}) {
       const Figures f = clip_stars(sample, width_plot, k, kStars);
       const double outlier_share = static_cast<double>(f.outliers_rejected) / f.outliers;
-      const double worst_balance = *std::max_element(f.balance_moves.begin(), f.balance_moves.end());
+      const double worst_balance =
+          *std::max_element(f.balance_moves.begin(), f.balance_moves.end());
       const auto slope_kept = std::count_if(f.slope_moves.begin(), f.slope_moves.end(),
                                             [](double m) { return m <= 0.75; });
       std::printf(
@@ -217,8 +221,8 @@ TEST(ClipMadeUpStars, KeepsTheScienceAndTakesTheOutliers) {
           f.genuine_fe1_rejected, f.genuine_fe1, 100 * f.worst_fe2_loss, worst_balance,
           median(f.balance_moves), static_cast<long>(slope_kept), kStars,
           *std::max_element(f.slope_moves.begin(), f.slope_moves.end()));
-      const std::string what = std::string("mode ") + (width_plot ? "w" : "c") + ", K " +
-                               std::to_string(k);
+      const std::string what =
+          std::string("mode ") + (width_plot ? "w" : "c") + ", K " + std::to_string(k);
       EXPECT_GE(outlier_share, 0.90) << what;
       EXPECT_LE(f.worst_fe2_loss, 0.25) << what;
       EXPECT_LE(worst_balance, 0.03) << what;

@@ -17,11 +17,11 @@ TEST(ClipOption, KMustBeAPositiveNumber) {
   };
   // The batch's clip column's rule: digits and one decimal point at most.
   const std::vector<Case> cases = {
-      {"2.5", true, 2.5},  {"3", true, 3.0},    {".5", true, 0.5},    {"3.", true, 3.0},
-      {"0", false, 0},     {"0.0", false, 0},   {"-1", false, 0},     {"+2", false, 0},
-      {"", false, 0},      {".", false, 0},     {"1.2.3", false, 0},  {"x", false, 0},
-      {"2.5x", false, 0},  {"nan", false, 0},   {"inf", false, 0},    {" 2", false, 0},
-      {"1e-3", false, 0},  {"1e999", false, 0}, {"0x10", false, 0},   {"0x1p1", false, 0},
+      {"2.5", true, 2.5}, {"3", true, 3.0},    {".5", true, 0.5},   {"3.", true, 3.0},
+      {"0", false, 0},    {"0.0", false, 0},   {"-1", false, 0},    {"+2", false, 0},
+      {"", false, 0},     {".", false, 0},     {"1.2.3", false, 0}, {"x", false, 0},
+      {"2.5x", false, 0}, {"nan", false, 0},   {"inf", false, 0},   {" 2", false, 0},
+      {"1e-3", false, 0}, {"1e999", false, 0}, {"0x10", false, 0},  {"0x1p1", false, 0},
       {"2,5", false, 0},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,8 @@ inline void add_fe2(ironsift::FeTables& t, float width, float abundance, int fla
 
 // An ".abd" data record: line number, species, wavelength, excitation,
 // log gf, width, Fe I abundance, Fe II abundance.
-inline std::string abd(int line, const char* species, double chi, double width, double a1, double a2) {
+inline std::string abd(int line, const char* species, double chi, double width, double a1,
+                       double a2) {
   char text[100];
   std::snprintf(text, sizeof text, "%4d %s  4500.000  %4.2f -1.000  %6.1f  %5.3f  %5.3f", line,
                 species, chi, width, a1, a2);

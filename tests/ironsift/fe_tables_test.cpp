@@ -73,7 +73,8 @@ TEST(FeTables, AtMost999RecordsAreReadAndAnFeLineAfterThemIsRefused) {
   };
   const std::vector<Case> cases = {
       {"an empty line", {""}, FeLoadStatus::LoadedFirst999},
-      {"a comment with Fe values", {"#  2 26.00 4500.0 1.0 -1.0 50.0 7.5 0.0"},
+      {"a comment with Fe values",
+       {"#  2 26.00 4500.0 1.0 -1.0 50.0 7.5 0.0"},
        FeLoadStatus::LoadedFirst999},
       {"another species", {abd(2, "26.02", 1.0, 999.0, 7.5, 0.0)}, FeLoadStatus::LoadedFirst999},
       {"text that is not a record", {"end of results", "  3 "}, FeLoadStatus::LoadedFirst999},
@@ -125,12 +126,12 @@ TEST(FeTables, ExcitationFrameWidensToTheNextWholeEvPastTheExtremeLines) {
     float xlo, xhi;
   };
   const std::vector<Case> cases = {
-      {0.0f, 5.0f, 0.0f, 5.0f},     // every line fits: the standard frame
+      {0.0f, 5.0f, 0.0f, 5.0f},  // every line fits: the standard frame
       {0.86f, 4.99f, 0.0f, 5.0f},
-      {0.86f, 5.03f, 0.0f, 6.0f},   // the sample star's Fe I lines at 5.03 and 5.10 eV
-      {0.86f, 6.72f, 0.0f, 7.0f},   // and its Fe II line at 6.72 eV
-      {1.0f, 6.0f, 0.0f, 7.0f},     // exactly on a whole eV: a step of room
-      {-0.2f, 3.0f, -1.0f, 5.0f},   // a negative excitation potential
+      {0.86f, 5.03f, 0.0f, 6.0f},  // the sample star's Fe I lines at 5.03 and 5.10 eV
+      {0.86f, 6.72f, 0.0f, 7.0f},  // and its Fe II line at 6.72 eV
+      {1.0f, 6.0f, 0.0f, 7.0f},    // exactly on a whole eV: a step of room
+      {-0.2f, 3.0f, -1.0f, 5.0f},  // a negative excitation potential
       {-1.0f, 3.0f, -2.0f, 5.0f},
       {-2.5f, 8.5f, -3.0f, 9.0f},
   };
@@ -165,15 +166,14 @@ TEST(FeTables, PlotFrameTruncatesTowardZero) {
   const std::vector<Case> cases = {
       {3.2f, 143.0f, 7.23f, 7.81f, 'w', {0.0f, 150.0f, 7.0f, 8.0f}},
       {52.0f, 100.0f, 7.23f, 7.81f, 'w', {50.0f, 150.0f, 7.0f, 8.0f}},
-      {52.0f, 100.0f, 7.0f, 7.5f, 'w', {50.0f, 150.0f, 7.0f, 8.0f}},  // max 7.5: one step up
+      {52.0f, 100.0f, 7.0f, 7.5f, 'w', {50.0f, 150.0f, 7.0f, 8.0f}},   // max 7.5: one step up
       {52.0f, 100.0f, -0.3f, 0.2f, 'w', {50.0f, 150.0f, 0.0f, 0.5f}},  // -0.3 truncates to 0
-      {-30.0f, 20.0f, 7.2f, 7.4f, 'w', {0.0f, 50.0f, 7.0f, 7.5f}},  // -30 truncates to 0
+      {-30.0f, 20.0f, 7.2f, 7.4f, 'w', {0.0f, 50.0f, 7.0f, 7.5f}},     // -30 truncates to 0
       {-49.9f, 20.0f, -0.45f, -0.2f, 'w', {0.0f, 50.0f, 0.0f, 0.5f}},
       {3.2f, 643.0f, 7.23f, 7.81f, 'c', {0.0f, 5.0f, 7.0f, 8.0f}},
   };
   for (const Case& c : cases) {
-    const PlotFrame f =
-        ironsift::plot_frame(RangeTrackers{c.wmin, c.wmax, c.amin, c.amax}, c.mode);
+    const PlotFrame f = ironsift::plot_frame(RangeTrackers{c.wmin, c.wmax, c.amin, c.amax}, c.mode);
     EXPECT_EQ(f.xlo, c.frame.xlo) << c.wmin;
     EXPECT_EQ(f.xhi, c.frame.xhi) << c.wmax;
     EXPECT_EQ(f.ylo, c.frame.ylo) << c.amin;

@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -93,9 +93,8 @@ TEST(KeyOnTerminal, TakenWithoutEnterNotEchoedAndTerminalRestored) {
   const std::size_t first_prompt_end = out.find(prompt) + prompt.size();
 
   // While the question waits, the terminal is in raw mode without echo.
-  EXPECT_TRUE(wait_for_mode(slave, [](const termios& mode) {
-    return (mode.c_lflag & (ICANON | ECHO)) == 0;
-  }));
+  EXPECT_TRUE(wait_for_mode(
+      slave, [](const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }));
 
   // A key that is not an answer, without Enter: the prompt comes again, and
   // the key itself is not shown.
@@ -105,9 +104,8 @@ TEST(KeyOnTerminal, TakenWithoutEnterNotEchoedAndTerminalRestored) {
   EXPECT_EQ(out.substr(first_prompt_end, second_prompt_end - first_prompt_end),
             "go->\"g\", retry other ewcrt ->\"r\", " + prompt);
 
-  EXPECT_TRUE(wait_for_mode(slave, [](const termios& mode) {
-    return (mode.c_lflag & (ICANON | ECHO)) == 0;
-  }));
+  EXPECT_TRUE(wait_for_mode(
+      slave, [](const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }));
   ASSERT_EQ(::write(master, "x", 1), 1);
   read_until(master, out, "Aborted and stopted!\r\n", second_prompt_end);
   EXPECT_EQ(out.substr(second_prompt_end), " Aborted and stopted!\r\n");

@@ -27,12 +27,14 @@ TEST(KnownOptions, OnlyKnownOptionsWithTheirValuesFollowTheNames) {
       {{"--all-lines", "HD123", "c"}, velko::kExitNormal, ""},
       {{"HD123", "w", "3"}, 2, "ironsift: \"3\" after the mode is not an option ironsift knows"},
       {{"HD123", "w", "--clp", "3"}, 2, "ironsift: the option \"--clp\" is not one ironsift knows"},
-      {{"HD123", "w", "--all-lines=yes"}, 2,
+      {{"HD123", "w", "--all-lines=yes"},
+       2,
        "ironsift: the option \"--all-lines=yes\" is not one ironsift knows"},
       {{"HD123", "w", "--stats"}, 2, "ironsift: --stats needs a value after it"},
       // An option's value is not counted among the names, wherever it stands.
       {{"HD123", "--stats", "w", "i"}, velko::kExitNormal, ""},
-      {{"HD123", "--stats", "s.txt", "w", "x"}, 2,
+      {{"HD123", "--stats", "s.txt", "w", "x"},
+       2,
        "ironsift: \"x\" after the mode is not an option ironsift knows"},
   };
   for (const Case& c : cases) {

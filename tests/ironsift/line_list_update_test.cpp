@@ -9,12 +9,12 @@
 #include <string>
 
 #include "abundance_records.h"
+#include "console.h"
 #include "in_process_run.h"
 #include "ironsift_state.h"
 #include "line_list_update.h"
 #include "record_reader.h"
 #include "run_support.h"
-#include "console.h"
 #include "startup.h"
 
 namespace ironsift_test {

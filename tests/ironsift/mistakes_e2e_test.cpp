@@ -37,10 +37,10 @@ enum class Folder { Full, OnlyParams, NoWdt, NoParams, Params200 };
 struct Row {
   std::string name;
   std::vector<std::string> args;
-  std::string input;       // the console answers
+  std::string input;  // the console answers
   int status;
-  std::string first_line;  // the first line on standard error; empty: none at all
-  std::string later_line;  // a further whole line it must hold; empty: none asked for
+  std::string first_line;      // the first line on standard error; empty: none at all
+  std::string later_line;      // a further whole line it must hold; empty: none asked for
   bool files_changed = false;  // .obs or .del (only the row that answers "g" and may)
   Folder folder = Folder::Full;
 };
@@ -64,8 +64,9 @@ TEST(IronsiftMistakes, EachMistakeSaysWhatToDo) {
   const std::string usage = "Usage: ironsift STAR[/REFERENCE] MODE";
   const std::string one_letter = "ironsift: the mode is one lower-case letter: i, w or c";
   const std::string where = " was looked for in ";
-  const std::string given_bare = "; the star name is given without extension (STAR for STAR.abd "
-                                 "and STAR.wdt)";
+  const std::string given_bare =
+      "; the star name is given without extension (STAR for STAR.abd "
+      "and STAR.wdt)";
   const std::string no_wdt =
       "ironsift: HD123.wdt does not exist: there is no measured line to screen; nothing was "
       "written";
@@ -74,59 +75,127 @@ TEST(IronsiftMistakes, EachMistakeSaysWhatToDo) {
       {"no mode", {"HD123"}, "", 1, one_letter, usage},
       {"arguments swapped", {"i", "HD123"}, "", 1, one_letter, usage},
       {"upper-case mode", {"HD123", "W"}, "", 1, one_letter, usage},
-      {"a number after the mode", {"HD123", "w", "3"}, "g\n", 2,
-       "ironsift: \"3\" after the mode is not an option ironsift knows", usage},
-      {"a mistyped option", {"HD123", "w", "--clp", "3"}, "g\n", 2,
-       "ironsift: the option \"--clp\" is not one ironsift knows", usage},
-      {"a mistyped option before the names", {"--clp", "3", "HD123", "i"}, "\ng\n", 2,
-       "ironsift: the option \"--clp\" is not one ironsift knows", usage},
-      {"an option without its value", {"HD123", "w", "--stats"}, "g\n", 2,
+      {"a number after the mode",
+       {"HD123", "w", "3"},
+       "g\n",
+       2,
+       "ironsift: \"3\" after the mode is not an option ironsift knows",
+       usage},
+      {"a mistyped option",
+       {"HD123", "w", "--clp", "3"},
+       "g\n",
+       2,
+       "ironsift: the option \"--clp\" is not one ironsift knows",
+       usage},
+      {"a mistyped option before the names",
+       {"--clp", "3", "HD123", "i"},
+       "\ng\n",
+       2,
+       "ironsift: the option \"--clp\" is not one ironsift knows",
+       usage},
+      {"an option without its value",
+       {"HD123", "w", "--stats"},
+       "g\n",
+       2,
        "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
        "--help.",
        ""},
-      {"mistyped star, plot mode", {"HD132", "w"}, "", 1,
+      {"mistyped star, plot mode",
+       {"HD132", "w"},
+       "",
+       1,
        "ironsift: HD132.abd" + where + "@ and is not there" + given_bare,
        "ironsift: star names with a .abd file in this folder, closest first: HD123, SUN"},
-      {"star with its extension", {"HD123.abd", "w"}, "", 1,
-       "ironsift: HD123.abd.abd" + where + "@ and is not there; give the star name without "
-       "extension: HD123", ""},
-      {"mistyped star, mode i", {"HD132", "i"}, "\ng\n", 1,
+      {"star with its extension",
+       {"HD123.abd", "w"},
+       "",
+       1,
+       "ironsift: HD123.abd.abd" + where +
+           "@ and is not there; give the star name without "
+           "extension: HD123",
+       ""},
+      {"mistyped star, mode i",
+       {"HD132", "i"},
+       "\ng\n",
+       1,
        "ironsift: HD132.wdt does not exist: there is no measured line to screen; nothing was "
        "written",
        "ironsift: HD132.wdt" + where + "@ and is not there" + given_bare},
-      {"a star whose .wdt is not here, mode i", {"HD123", "i"}, "\ng\n", 1, no_wdt,
+      {"a star whose .wdt is not here, mode i",
+       {"HD123", "i"},
+       "\ng\n",
+       1,
+       no_wdt,
        "ironsift: no .wdt file in this folder: run ironsift in the folder that holds the star's "
        "files",
-       false, Folder::NoWdt},
-      {"mistyped reference", {"HD123/SUM", "i"}, "", 1,
+       false,
+       Folder::NoWdt},
+      {"mistyped reference",
+       {"HD123/SUM", "i"},
+       "",
+       1,
        "ironsift: SUM.abd" + where + "@ and is not there" + given_bare,
        "ironsift: star names with a .abd file in this folder, closest first: SUN, HD123"},
-      {"no star files here", {"HD123", "c"}, "", 1,
+      {"no star files here",
+       {"HD123", "c"},
+       "",
+       1,
        "ironsift: HD123.abd" + where + "@ and is not there" + given_bare,
        "ironsift: no .abd file in this folder: run ironsift in the folder that holds the star's "
        "files",
-       false, Folder::OnlyParams},
-      {"reference in a folder", {"HD123/refs/SUN", "i"}, "\ng", 1,
+       false,
+       Folder::OnlyParams},
+      {"reference in a folder",
+       {"HD123/refs/SUN", "i"},
+       "\ng",
+       1,
        "ironsift: the reference name \"refs/SUN\" holds a \"/\": the line list would be named "
        "HD123~refs/SUN.obs, which cannot be made in this folder; run ironsift in the folder that "
-       "holds refs/SUN.abd with the reference's bare name, or link it here (ln -s refs/SUN.abd .)", ""},
-      {"a line table of another length", {"HD123", "i"}, "\ng\n", 1,
-       "ironsift: ./params.dat holds 200 lines where 330 are needed", "", false,
+       "holds refs/SUN.abd with the reference's bare name, or link it here (ln -s refs/SUN.abd .)",
+       ""},
+      {"a line table of another length",
+       {"HD123", "i"},
+       "\ng\n",
+       1,
+       "ironsift: ./params.dat holds 200 lines where 330 are needed",
+       "",
+       false,
        Folder::Params200},
-      {"no params.dat anywhere", {"HD123", "i"}, "\ng\n", 2,
+      {"no params.dat anywhere",
+       {"HD123", "i"},
+       "\ng\n",
+       2,
        "ironsift: params.dat was found neither in the current directory (@) nor in MOD_DIR "
        "(MOD_DIR is not set)",
-       "", false, Folder::NoParams},
-      {"threshold in words", {"HD123", "i"}, "abc\nx", 0,
+       "",
+       false,
+       Folder::NoParams},
+      {"threshold in words",
+       {"HD123", "i"},
+       "abc\nx",
+       0,
        "ironsift: \"abc\" is not a number: no threshold; type the threshold in mA, e.g. 120, or "
-       "just Enter for none", ""},
-      {"threshold with a decimal comma", {"HD123", "i"}, "1,2e2\nx", 0,
-       "ironsift: \"1,2e2\" was read as 1.0, the rest ignored; type one number in mA, e.g. 120", ""},
-      {"two thresholds", {"HD123", "i"}, "150 200\nx", 0,
+       "just Enter for none",
+       ""},
+      {"threshold with a decimal comma",
+       {"HD123", "i"},
+       "1,2e2\nx",
+       0,
+       "ironsift: \"1,2e2\" was read as 1.0, the rest ignored; type one number in mA, e.g. 120",
+       ""},
+      {"two thresholds",
+       {"HD123", "i"},
+       "150 200\nx",
+       0,
        "ironsift: \"150 200\" was read as 150.0, the rest ignored; type one number in mA, e.g. "
-       "120", ""},
-      {"negative threshold", {"HD123", "i"}, "-5\nx", 0,
-       "ironsift: \"-5\" is 0 or below: no threshold", ""},
+       "120",
+       ""},
+      {"negative threshold",
+       {"HD123", "i"},
+       "-5\nx",
+       0,
+       "ironsift: \"-5\" is 0 or below: no threshold",
+       ""},
       {"a plain threshold", {"HD123", "i"}, "120\nx", 0, "", ""},
       {"no threshold", {"HD123", "i"}, "\nx", 0, "", ""},
       // Not a mistake: the one row that answers "g" and may change the files.
@@ -141,7 +210,8 @@ TEST(IronsiftMistakes, EachMistakeSaysWhatToDo) {
     EXPECT_EQ(run.status, row.status) << run.err;
     const std::string folder = fs::canonical(dir.path()).string();
     const auto in_folder = [&folder](std::string line) {
-      if (const std::size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, folder);
+      if (const std::size_t at = line.find('@'); at != std::string::npos)
+        line.replace(at, 1, folder);
       return line;
     };
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), in_folder(row.first_line)) << run.err;

@@ -80,6 +80,8 @@ TEST(PictureDevice, TheLibrarysRawLineOfAFailedWindowDoesNotReachStandardError) 
   }
   std::fprintf(stderr, "after\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "a line of the library\nafter\n");
-  if (display != nullptr) ::setenv("DISPLAY", saved.c_str(), 1);
-  else ::unsetenv("DISPLAY");
+  if (display != nullptr)
+    ::setenv("DISPLAY", saved.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
 }

@@ -45,10 +45,9 @@ class PlotModesEndToEnd : public testing::Test {
   ProgramRun run(const std::vector<std::string>& args, const std::string& keys,
                  const std::optional<std::string>& device,
                  const std::optional<std::string>& display = std::nullopt) {
-    return ironsift_test::run_program_in(kIronsift, dir_.path(), args, keys,
-                                         {{"PGPLOT_DEV", device},
-                                          {"DISPLAY", display},
-                                          {"LSAN_OPTIONS", kLeakSuppressions}});
+    return ironsift_test::run_program_in(
+        kIronsift, dir_.path(), args, keys,
+        {{"PGPLOT_DEV", device}, {"DISPLAY", display}, {"LSAN_OPTIONS", kLeakSuppressions}});
   }
   std::string file(const std::string& name) { return dir_.file(name); }
   ScratchDir dir_;
@@ -111,7 +110,7 @@ TEST_F(PlotModesEndToEnd, DevicesAreVettedBeforeAnythingIsDrawnOrWritten) {
     std::optional<std::string> device;
     std::optional<std::string> display;
     int status;
-    std::string err;  // the whole of standard error after the statistics lines
+    std::string err;      // the whole of standard error after the statistics lines
     const char* picture;  // the picture file made in the star's folder
   };
   const std::string no_display_advice =
@@ -130,12 +129,10 @@ TEST_F(PlotModesEndToEnd, DevicesAreVettedBeforeAnythingIsDrawnOrWritten) {
        "PGPLOT_DEV=file.png/png). Nothing was written.\n",
        nullptr},
       {"DISPLAY unset", std::nullopt, std::nullopt, 1,
-       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" +
-           no_display_advice,
+       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + no_display_advice,
        nullptr},
       {"DISPLAY blank", std::string("/xw"), std::string("  "), 1,
-       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" +
-           no_display_advice,
+       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + no_display_advice,
        nullptr},
       {"DISPLAY without an X server", std::nullopt, std::string(":97"), 1,
        "ironsift: cannot open the graphics device \"/xw\": the X display \":97\" could not be "
@@ -280,7 +277,8 @@ TEST_F(PlotModesEndToEnd, ThePictureIsTheSameWhateverFontsTheMachineHas) {
       file("no-urw.conf"),
       "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
       "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-      "<selectfont><rejectfont>" + rejected + "</rejectfont></selectfont>\n</fontconfig>\n");
+      "<selectfont><rejectfont>" +
+          rejected + "</rejectfont></selectfont>\n</fontconfig>\n");
   const auto sample = ironsift_test::read_file(std::string(EXAMPLES_DIR) + "/HD123.abd");
   ASSERT_TRUE(sample);
   ironsift_test::write_file(file("HD123.abd"), *sample);
@@ -309,28 +307,26 @@ TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
   // (0.15 dex above Fe I, as a surface gravity that is off puts them) and
   // line 23 at 8.3. Each species is clipped about its own centre: 16 and 23
   // go, the Fe II offset stays.
-  const std::string star = "# clip fixture\n" + abd(11, "26.00", 3.65, 44.2, 7.486, 0.0) +
-                           abd(12, "26.00", 1.20, 33.2, 7.512, 0.0) +
-                           abd(14, "26.00", 4.20, 63.0, 7.505, 0.0) +
-                           abd(15, "26.00", 2.20, 23.0, 7.495, 0.0) +
-                           abd(16, "26.00", 2.50, 53.0, 7.000, 0.0) +
-                           abd(18, "26.00", 3.10, 40.0, 7.490, 0.0) +
-                           abd(17, "26.01", 2.86, 87.3, 0.0, 7.650) +
-                           abd(19, "26.01", 2.81, 81.9, 0.0, 7.640) +
-                           abd(20, "26.01", 3.20, 41.5, 0.0, 7.660) +
-                           abd(21, "26.01", 3.22, 27.0, 0.0, 7.655) +
-                           abd(22, "26.01", 3.89, 52.2, 0.0, 7.645) +
-                           abd(23, "26.01", 2.89, 54.4, 0.0, 8.300);
+  const std::string star =
+      "# clip fixture\n" + abd(11, "26.00", 3.65, 44.2, 7.486, 0.0) +
+      abd(12, "26.00", 1.20, 33.2, 7.512, 0.0) + abd(14, "26.00", 4.20, 63.0, 7.505, 0.0) +
+      abd(15, "26.00", 2.20, 23.0, 7.495, 0.0) + abd(16, "26.00", 2.50, 53.0, 7.000, 0.0) +
+      abd(18, "26.00", 3.10, 40.0, 7.490, 0.0) + abd(17, "26.01", 2.86, 87.3, 0.0, 7.650) +
+      abd(19, "26.01", 2.81, 81.9, 0.0, 7.640) + abd(20, "26.01", 3.20, 41.5, 0.0, 7.660) +
+      abd(21, "26.01", 3.22, 27.0, 0.0, 7.655) + abd(22, "26.01", 3.89, 52.2, 0.0, 7.645) +
+      abd(23, "26.01", 2.89, 54.4, 0.0, 8.300);
   ironsift_test::write_file(file("HD123.abd"), star);
   // No PGPLOT_DEV and no display: no picture and no failure.
   const ProgramRun r = run({"HD123", "w", "--clip", "3"}, "g", std::nullopt);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string err = r.err;
   const std::size_t first = err.find("Fe I: n 6,");
-  const std::size_t rejected16 = err.find("rejected: line 16, Fe I, wavelength not in params.dat, "
-                                          "W = 53.0 mA, A = 7.000, round 1, distance ");
-  const std::size_t rejected23 = err.find("rejected: line 23, Fe II, wavelength not in "
-                                          "params.dat, W = 54.4 mA, A = 8.300, round 1, distance ");
+  const std::size_t rejected16 = err.find(
+      "rejected: line 16, Fe I, wavelength not in params.dat, "
+      "W = 53.0 mA, A = 7.000, round 1, distance ");
+  const std::size_t rejected23 = err.find(
+      "rejected: line 23, Fe II, wavelength not in "
+      "params.dat, W = 54.4 mA, A = 8.300, round 1, distance ");
   const std::size_t after = err.find("Fe I: n 5,");
   EXPECT_LT(first, rejected16) << err;
   EXPECT_LT(rejected16, rejected23) << err;
@@ -343,8 +339,8 @@ TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
   const auto del = ironsift_test::read_file(file("HD123.del"));
   ASSERT_TRUE(del);
   EXPECT_EQ(*del, "  16  -53.0 " + abd(16, "26.00", 2.50, 53.0, 7.000, 0.0).substr(4, 29) +
-                      "\n  23  -54.4 " +
-                      abd(23, "26.01", 2.89, 54.4, 0.0, 8.300).substr(4, 29) + "\n");
+                      "\n  23  -54.4 " + abd(23, "26.01", 2.89, 54.4, 0.0, 8.300).substr(4, 29) +
+                      "\n");
   const auto obs = ironsift_test::read_file(file("HD123.obs"));
   ASSERT_TRUE(obs);
   EXPECT_EQ(std::count(obs->begin(), obs->end(), '\n'), 10);
@@ -352,7 +348,8 @@ TEST_F(PlotModesEndToEnd, ClipWithoutAWindow) {
   // A K that takes nearly every line says so; a species below 5 lines is left
   // alone and says so.
   std::remove(file("HD123.del").c_str());
-  ironsift_test::write_file(file("HD123.abd"), star.substr(0, star.find(abd(19, "26.01", 2.81, 81.9, 0.0, 7.640))));
+  ironsift_test::write_file(file("HD123.abd"),
+                            star.substr(0, star.find(abd(19, "26.01", 2.81, 81.9, 0.0, 7.640))));
   const ProgramRun tiny = run({"HD123", "c", "--clip", "0.000001"}, "x", std::nullopt);
   EXPECT_EQ(tiny.status, 0) << tiny.err;
   EXPECT_NE(tiny.err.find("Fe II: 1 line in use, not clipped\n"), std::string::npos) << tiny.err;
@@ -457,12 +454,12 @@ TEST_F(PlotModesEndToEnd, RecordsAfterThe999thThatHoldNoFeLineAreLeftWithAWarnin
   EXPECT_EQ(std::count(obs->begin(), obs->end(), '\n'), 4);
   // An Fe line after the 999th record is refused, nothing written.
   std::remove(file("HD123.obs").c_str());
-  ironsift_test::write_file(file("HD123.abd"),
-                            records + abd(16, "26.00", 2.0, 40.0, 7.5, 0.0));
+  ironsift_test::write_file(file("HD123.abd"), records + abd(16, "26.00", 2.0, 40.0, 7.5, 0.0));
   const ProgramRun refused = run({"HD123", "w"}, "g", file("rest.png") + "/png");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, " More than 999 records in HD123.abd: the lines after the 999th would "
-                         "be lost from the line list.\n");
+  EXPECT_EQ(refused.out,
+            " More than 999 records in HD123.abd: the lines after the 999th would "
+            "be lost from the line list.\n");
   EXPECT_FALSE(ironsift_test::read_file(file("HD123.obs")));
 }
 

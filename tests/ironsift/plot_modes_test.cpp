@@ -34,7 +34,10 @@ TEST(PlotModes, HowAPlotCallEndsTheProgram) {
   };
   const std::vector<Case> cases = {
       {"D outside the frame: status 0, nothing said", true, {150.5f, 7.5f, 'D'}, 0, "^$"},
-      {"no device: status 1 and the message", false, {40.0f, 7.4f, 'A'}, 1,
+      {"no device: status 1 and the message",
+       false,
+       {40.0f, 7.4f, 'A'},
+       1,
        "^ironsift: cannot open the graphics device \"/xw\"[^\n]*Nothing was written\\.\n$"},
   };
   for (const Case& c : cases) {
@@ -67,7 +70,8 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
   const std::string other =
       ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
   const std::vector<Case> cases = {
-      {"/xw", false, "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
+      {"/xw", false,
+       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
       {"/XWIN", false,
        "ironsift: cannot open the graphics device \"/XWIN\" (DISPLAY is not set)" + advice},
       // The check reached the display; the window's own connection failed.
@@ -75,7 +79,8 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
        "ironsift: cannot open the graphics device \"/xw\": the X display \":7\" refused the "
        "connection, or its X server is gone. Run ironsift where that display can be reached, or "
        "set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was written."},
-      {"out/x.png/png", false, "ironsift: cannot open the graphics device \"out/x.png/png\"" + other},
+      {"out/x.png/png", false,
+       "ironsift: cannot open the graphics device \"out/x.png/png\"" + other},
   };
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display != nullptr ? display : "";
@@ -83,8 +88,10 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
   for (const Case& c : cases) {
     EXPECT_EQ(ironsift::device_failure_message(c.device, c.display_set), c.expected) << c.device;
   }
-  if (display != nullptr) ::setenv("DISPLAY", saved.c_str(), 1);
-  else ::unsetenv("DISPLAY");
+  if (display != nullptr)
+    ::setenv("DISPLAY", saved.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
 }
 
 TEST(PlotModes, AChangedLineIsNamedWithItsWavelengthFromTheLineTable) {
@@ -130,20 +137,25 @@ FeLoadStatus load(const std::vector<std::string>& records, FeTables& tables) {
 
 TEST(RejectedListing, ListsRejectedLinesWithNegativeWidths) {
   FeTables t;
-  const std::vector<std::string> records = {
-      abd(11, "26.00", 3.65, 44.2, 7.486, 0.0), abd(12, "26.01", 2.86, 87.3, 0.0, 7.660),
-      abd(13, "26.00", 1.20, 3.2, 7.230, 0.0)};
+  const std::vector<std::string> records = {abd(11, "26.00", 3.65, 44.2, 7.486, 0.0),
+                                            abd(12, "26.01", 2.86, 87.3, 0.0, 7.660),
+                                            abd(13, "26.00", 1.20, 3.2, 7.230, 0.0)};
   ASSERT_EQ(load(records, t), FeLoadStatus::Loaded);
   t.fe1.lines[1].use_flag = -1;
   t.fe2.lines[0].use_flag = 0;
   testing::internal::CaptureStdout();
   EXPECT_EQ(ironsift::list_rejected_lines(t), 2);
   const std::string out = testing::internal::GetCapturedStdout();
-  const std::string expected = " You have escaped from the graphics mode...\n"
-                               " List of manually rejected lines are as follows:\n"
-                               "  13   -3.2 " + records[2].substr(4, 29) + "\n"
-                               "  12  -87.3 " + records[1].substr(4, 29) + "\n"
-                               "( 2 lines will be rejected)\n";
+  const std::string expected =
+      " You have escaped from the graphics mode...\n"
+      " List of manually rejected lines are as follows:\n"
+      "  13   -3.2 " +
+      records[2].substr(4, 29) +
+      "\n"
+      "  12  -87.3 " +
+      records[1].substr(4, 29) +
+      "\n"
+      "( 2 lines will be rejected)\n";
   EXPECT_EQ(out, expected);
 }
 

@@ -16,11 +16,11 @@ namespace ironsift_test {
 
 using test_support::ScratchDir;
 using ProgramRun = test_support::RunOutcome;
+using test_files::read_file;
+using test_files::write_file;
 using test_support::params_text;
 using test_support::TableLine;
 using test_support::wdt_record;
-using test_files::read_file;
-using test_files::write_file;
 
 // Runs program with args in dir, standard input from stdin_text. env: values
 // to set (a value of std::nullopt unsets the variable); MOD_DIR is unset

@@ -28,8 +28,8 @@ TEST(SigmaClip, EachSpeciesAgainstItsOwnCentreAndScale) {
     double k;
     std::vector<Line> fe1;
     std::vector<Line> fe2;
-    std::vector<int> flags_after;      // Fe I then Fe II
-    std::vector<std::string> events;   // in the order reported
+    std::vector<int> flags_after;     // Fe I then Fe II
+    std::vector<std::string> events;  // in the order reported
   };
   const std::vector<Line> core = {{7.40f}, {7.45f}, {7.50f}, {7.55f}, {7.60f}};
   std::vector<Line> two_rounds = core;
@@ -52,26 +52,52 @@ TEST(SigmaClip, EachSpeciesAgainstItsOwnCentreAndScale) {
       // Round 1: median 7.55, scale (biweight) 0.1413: 9.0 lies 10.26 scales
       // off, 7.8 1.77. Round 2, without 9.0: median 7.525, the same scale:
       // 7.8 lies 1.95 off. Round 3 takes nothing (7.4 lies 0.71 off).
-      {"rounds until nothing changes", 1.85, two_rounds, {}, {1, 1, 1, 1, 1, -1, -1},
+      {"rounds until nothing changes",
+       1.85,
+       two_rounds,
+       {},
+       {1, 1, 1, 1, 1, -1, -1},
        {"not clipped Fe II 0", "Fe I 107 round 1 10.2", "Fe I 106 round 2 1.9"}},
-      {"an Fe II offset is not clipped against Fe I", 3.0, core,
-       {{7.90f}, {7.95f}, {8.00f}, {8.05f}, {8.10f}}, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2}, {}},
-      {"a species with 4 lines in use is left alone", 3.0, core,
-       {{7.6f}, {7.6f}, {7.7f}, {9.9f}}, {1, 1, 1, 1, 1, 2, 2, 2, 2},
+      {"an Fe II offset is not clipped against Fe I",
+       3.0,
+       core,
+       {{7.90f}, {7.95f}, {8.00f}, {8.05f}, {8.10f}},
+       {1, 1, 1, 1, 1, 2, 2, 2, 2, 2},
+       {}},
+      {"a species with 4 lines in use is left alone",
+       3.0,
+       core,
+       {{7.6f}, {7.6f}, {7.7f}, {9.9f}},
+       {1, 1, 1, 1, 1, 2, 2, 2, 2},
        {"not clipped Fe II 4"}},
       // Fe I all equal: scale 0, nothing to reject. Fe II: more than half
       // equal leaves a median deviation of 0; 1.2533 times the mean absolute
       // deviation (1/6) serves: 8.6 lies 4.79 scales off.
-      {"scale 0 in one species", 3.0, {{7.5f}, {7.5f}, {7.5f}, {7.5f}, {7.5f}},
-       {{7.6f}, {7.6f}, {7.6f}, {7.6f}, {7.6f}, {8.6f}}, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, -2},
+      {"scale 0 in one species",
+       3.0,
+       {{7.5f}, {7.5f}, {7.5f}, {7.5f}, {7.5f}},
+       {{7.6f}, {7.6f}, {7.6f}, {7.6f}, {7.6f}, {8.6f}},
+       {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, -2},
        {"Fe II 206 round 1 4.79"}},
-      {"a trend with an outlier at each end", 3.0, trend, {}, trend_flags,
+      {"a trend with an outlier at each end",
+       3.0,
+       trend,
+       {},
+       trend_flags,
        {"not clipped Fe II 0", "Fe I 112 round 1", "Fe I 113 round 1"}},
-      {"Fe II only", 3.0, {}, two_rounds, {2, 2, 2, 2, 2, 2, -2},
+      {"Fe II only",
+       3.0,
+       {},
+       two_rounds,
+       {2, 2, 2, 2, 2, 2, -2},
        {"not clipped Fe I 0", "Fe II 207 round 1 10.2"}},
       // Every line but the median one lies beyond a tiny K: the round leaves
       // one line, and clipping stops there.
-      {"a K that leaves too few lines", 1e-6, core, {}, {-1, -1, 1, -1, -1},
+      {"a K that leaves too few lines",
+       1e-6,
+       core,
+       {},
+       {-1, -1, 1, -1, -1},
        {"not clipped Fe II 0", "Fe I 101 round 1", "Fe I 102 round 1", "Fe I 104 round 1",
         "Fe I 105 round 1", "too few Fe I after round 1: 1"}},
   };
@@ -85,8 +111,8 @@ TEST(SigmaClip, EachSpeciesAgainstItsOwnCentreAndScale) {
         ironsift::ClipReports{
             [&](const ironsift::FeLine& line, const ironsift::ClipRejection& r) {
               std::string e = std::string(r.species->name) + " " +
-                               std::to_string(line.line_number) + " round " +
-                               std::to_string(r.round);
+                              std::to_string(line.line_number) + " round " +
+                              std::to_string(r.round);
               // The distance to two decimals; a case gives as many digits as it checks.
               char d[32];
               std::snprintf(d, sizeof d, " %.2f", r.distance);

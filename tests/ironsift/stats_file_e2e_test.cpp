@@ -109,7 +109,8 @@ TEST(StatsFileEndToEnd, AgreesWithStandardErrorInBothPlotModes) {
         EXPECT_EQ(values.at(key + "n").first, std::to_string(n)) << line;
         EXPECT_NEAR(number(values.at(key + "mean").first), mean, 0.0005) << line;
         EXPECT_NEAR(number(values.at(key + "sigma").first), sigma, 0.0005) << line;
-        EXPECT_NEAR(number(values.at(key + "slope").first), slope, std::fabs(slope) * 0.006) << line;
+        EXPECT_NEAR(number(values.at(key + "slope").first), slope, std::fabs(slope) * 0.006)
+            << line;
         EXPECT_NEAR(number(values.at(key + "slope").second), error, error * 0.006) << line;
         EXPECT_NEAR(number(values.at(key + "slope_t").first), t, 0.005) << line;
         EXPECT_EQ(values.count(key + "rw_slope"), std::string(mode) == "w" ? 1u : 0u) << line;
@@ -117,8 +118,8 @@ TEST(StatsFileEndToEnd, AgreesWithStandardErrorInBothPlotModes) {
           double rw = 0, rw_error = 0;
           const std::size_t at = line.find("reduced-width slope ");
           ASSERT_NE(at, std::string::npos) << line;
-          ASSERT_EQ(std::sscanf(line.c_str() + at, "reduced-width slope %lf +- %lf", &rw, &rw_error),
-                    2);
+          ASSERT_EQ(
+              std::sscanf(line.c_str() + at, "reduced-width slope %lf +- %lf", &rw, &rw_error), 2);
           EXPECT_NEAR(number(values.at(key + "rw_slope").first), rw, std::fabs(rw) * 0.006);
           EXPECT_NEAR(number(values.at(key + "rw_slope").second), rw_error, rw_error * 0.006);
         }
@@ -130,8 +131,8 @@ TEST(StatsFileEndToEnd, AgreesWithStandardErrorInBothPlotModes) {
       ASSERT_EQ(std::sscanf(balances[before ? 0 : 1].c_str(), "Fe II - Fe I: %lf +- %lf",
                             &difference, &error),
                 2);
-      const auto& row = values.at(std::string("balance||") + (before ? "before" : "after") +
-                                  "|feii_minus_fei");
+      const auto& row =
+          values.at(std::string("balance||") + (before ? "before" : "after") + "|feii_minus_fei");
       EXPECT_NEAR(number(row.first), difference, 0.0005);
       EXPECT_NEAR(number(row.second), error, 0.0005);
     }
@@ -145,8 +146,8 @@ TEST(StatsFileEndToEnd, AgreesWithStandardErrorInBothPlotModes) {
     for (std::size_t i = 0; i < rejections.size(); ++i) {
       const auto f = split(rejected_rows[i], ',');
       ASSERT_EQ(f.size(), 11u) << rejected_rows[i];
-      EXPECT_EQ(rejections[i].rfind("rejected: line " + f[6] + ", " + f[1] + ", " + f[7] + " A,", 0),
-                0u)
+      EXPECT_EQ(
+          rejections[i].rfind("rejected: line " + f[6] + ", " + f[1] + ", " + f[7] + " A,", 0), 0u)
           << rejections[i] << " / " << rejected_rows[i];
       EXPECT_EQ(f[8], "clip");
       char tail[64];
@@ -198,8 +199,9 @@ TEST(StatsFileEndToEnd, ModeIAgreesWithTheFilesItWrites) {
     EXPECT_EQ(std::stoi(dropped[i].substr(0, 4)), std::stoi(f[6])) << dropped[i];
     // The tag at column 51: ">" exceed, "#" no refs, "-" no width.
     const char tag = dropped[i].size() > 50 ? dropped[i][50] : ' ';
-    const std::string expected_reason = tag == '#' ? "no reference" : tag == '-' ? "no width"
-                                                                                 : "threshold";
+    const std::string expected_reason = tag == '#'   ? "no reference"
+                                        : tag == '-' ? "no width"
+                                                     : "threshold";
     EXPECT_NE(std::string("#->").find(tag), std::string::npos) << dropped[i];
     EXPECT_EQ(f[8], expected_reason) << dropped[i];
   }
@@ -223,16 +225,24 @@ TEST(StatsFileEndToEnd, NothingOnXAndAPathThatCannotBeWrittenIsRefusedFirst) {
     const char* err;
   };
   const std::vector<Case> cases = {
-      {"a folder that does not exist", {"HD123", "w", "--clip", "3", "--stats", "no/such/s.csv"},
-       2, "no/such/s.csv"},
+      {"a folder that does not exist",
+       {"HD123", "w", "--clip", "3", "--stats", "no/such/s.csv"},
+       2,
+       "no/such/s.csv"},
       {"a folder", {"HD123", "i", "--stats", "."}, 2, ""},
-      {"no file name", {"HD123", "w", "--stats"}, 2,
+      {"no file name",
+       {"HD123", "w", "--stats"},
+       2,
        "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
        "--help.\n"},
-      {"an empty file name", {"HD123", "w", "--stats="}, 2,
+      {"an empty file name",
+       {"HD123", "w", "--stats="},
+       2,
        "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
        "--help.\n"},
-      {"twice", {"HD123", "w", "--stats", "a.csv", "--stats", "b.csv"}, 2,
+      {"twice",
+       {"HD123", "w", "--stats", "a.csv", "--stats", "b.csv"},
+       2,
        "ironsift: --stats is given more than once. See ironsift --help.\n"},
   };
   for (const Case& c : cases) {

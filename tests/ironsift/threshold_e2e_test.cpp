@@ -45,8 +45,8 @@ std::string fixture_wdt() {
   wdt += wdt_record("26.00", " 5005.000", "    0.0", "Z01");
   wdt += wdt_record("26.00", " 5005.000", "   -3.0", "Z02");
   wdt += wdt_record("26.01", " 5007.000", "   80.0", "F01", "  fe2ii");
-  wdt += wdt_record("26.00", " 5000.000", "   60.0", "T02");   // second of line 101
-  wdt += wdt_record("26.00", " 5001.000", "   -5.0", "T02");   // second of line 102
+  wdt += wdt_record("26.00", " 5000.000", "   60.0", "T02");  // second of line 101
+  wdt += wdt_record("26.00", " 5001.000", "   -5.0", "T02");  // second of line 102
   return wdt;
 }
 
@@ -73,29 +73,45 @@ TEST(ThresholdRun, WithoutReferenceListsAndWritesEveryMeasuredLine) {
       " ewcrt? (in mA) (just [Enter] --> infinity, no screening)\n"
       "OK, lines stronger than     50.0 mA are not used.\n"
       " Following lines will be rejected...\n"
-      "exceed   101  -50.0 " + head(" 5000.000") + "   src01  >   2   40.0  60.0\n"
-      "no width 107   -0.0 " + head(" 5005.000") + "   src01  -   2    0.0  -3.0\n"
-      "exceed   109  -80.0 " + head(" 5007.000", "26.01") + "   fe2ii  >   1   80.0\n"
-      " May I update HD123.obs ?\n" + kPromptA +
-      " file update finished !\n";
+      "exceed   101  -50.0 " +
+      head(" 5000.000") +
+      "   src01  >   2   40.0  60.0\n"
+      "no width 107   -0.0 " +
+      head(" 5005.000") +
+      "   src01  -   2    0.0  -3.0\n"
+      "exceed   109  -80.0 " +
+      head(" 5007.000", "26.01") +
+      "   fe2ii  >   1   80.0\n"
+      " May I update HD123.obs ?\n" +
+      kPromptA + " file update finished !\n";
   EXPECT_EQ(run.out, expected_out);
 
-  const std::string expected_obs =
-      " 102   30.0 " + head(" 5001.000") + "   src01      2   30.0 S01  -5.0 T02\n"
-      " 103   20.0 " + head(" 5002.010") + "   src01      1   20.0 S01\n"
-      " 104   15.0 " + head(" 5003.010") + "   src01      1   15.0 S01\n"
-      " 105   16.0 " + head(" 5003.025") + "   src01      1   16.0 S01\n"
-      " 106   40.0 " + head(" 5004.000") + "   src01      7"
-      "   10.0 M01  20.0 M02  30.0 M03  40.0 M04  50.0 M05  60.0 M06\n"
-      "  70.0 M07\n";
-  const std::string expected_del =
-      " 101  -50.0 " + head(" 5000.000") + "   src01  >   2   40.0 S01  60.0 T02\n"
-      " 107   -0.0 " + head(" 5005.000") + "   src01  -   2    0.0 Z01  -3.0 Z02\n"
-      " 109  -80.0 " + head(" 5007.000", "26.01") + "   fe2ii  >   1   80.0 F01\n";
+  const std::string expected_obs = " 102   30.0 " + head(" 5001.000") +
+                                   "   src01      2   30.0 S01  -5.0 T02\n"
+                                   " 103   20.0 " +
+                                   head(" 5002.010") +
+                                   "   src01      1   20.0 S01\n"
+                                   " 104   15.0 " +
+                                   head(" 5003.010") +
+                                   "   src01      1   15.0 S01\n"
+                                   " 105   16.0 " +
+                                   head(" 5003.025") +
+                                   "   src01      1   16.0 S01\n"
+                                   " 106   40.0 " +
+                                   head(" 5004.000") +
+                                   "   src01      7"
+                                   "   10.0 M01  20.0 M02  30.0 M03  40.0 M04  50.0 M05  60.0 M06\n"
+                                   "  70.0 M07\n";
+  const std::string expected_del = " 101  -50.0 " + head(" 5000.000") +
+                                   "   src01  >   2   40.0 S01  60.0 T02\n"
+                                   " 107   -0.0 " +
+                                   head(" 5005.000") +
+                                   "   src01  -   2    0.0 Z01  -3.0 Z02\n"
+                                   " 109  -80.0 " +
+                                   head(" 5007.000", "26.01") + "   fe2ii  >   1   80.0 F01\n";
   EXPECT_EQ(read_file(dir.file("HD123.obs")), expected_obs);
   EXPECT_EQ(read_file(dir.file("HD123.del")), expected_del);
 }
-
 
 // The reference star: 101 with a width, 102 with a negative width (no
 // measurement), 103 only in a comment, and a line number outside 1..9999.
@@ -111,18 +127,28 @@ const std::string kSunAbd =
     "  109  26.01  0.0  3.30  0.0   80.0  0.00  7.45\n"
     "12345  26.00  0.0  3.30  0.0   10.0  7.50  0.00\n";
 
-const std::string kObsWithSun =
-    " 101   50.0 " + head(" 5000.000") + "   src01      2   40.0 S01  60.0 T02\n"
-    " 104   15.0 " + head(" 5003.010") + "   src01      1   15.0 S01\n"
-    " 105   16.0 " + head(" 5003.025") + "   src01      1   16.0 S01\n"
-    " 106   40.0 " + head(" 5004.000") + "   src01      7"
-    "   10.0 M01  20.0 M02  30.0 M03  40.0 M04  50.0 M05  60.0 M06\n"
-    "  70.0 M07\n"
-    " 109   80.0 " + head(" 5007.000", "26.01") + "   fe2ii      1   80.0 F01\n";
-const std::string kDelWithSun =
-    " 102  -30.0 " + head(" 5001.000") + "   src01  #   2   30.0 S01  -5.0 T02\n"
-    " 103  -20.0 " + head(" 5002.010") + "   src01  #   1   20.0 S01\n"
-    " 107   -0.0 " + head(" 5005.000") + "   src01  -   2    0.0 Z01  -3.0 Z02\n";
+const std::string kObsWithSun = " 101   50.0 " + head(" 5000.000") +
+                                "   src01      2   40.0 S01  60.0 T02\n"
+                                " 104   15.0 " +
+                                head(" 5003.010") +
+                                "   src01      1   15.0 S01\n"
+                                " 105   16.0 " +
+                                head(" 5003.025") +
+                                "   src01      1   16.0 S01\n"
+                                " 106   40.0 " +
+                                head(" 5004.000") +
+                                "   src01      7"
+                                "   10.0 M01  20.0 M02  30.0 M03  40.0 M04  50.0 M05  60.0 M06\n"
+                                "  70.0 M07\n"
+                                " 109   80.0 " +
+                                head(" 5007.000", "26.01") + "   fe2ii      1   80.0 F01\n";
+const std::string kDelWithSun = " 102  -30.0 " + head(" 5001.000") +
+                                "   src01  #   2   30.0 S01  -5.0 T02\n"
+                                " 103  -20.0 " +
+                                head(" 5002.010") +
+                                "   src01  #   1   20.0 S01\n"
+                                " 107   -0.0 " +
+                                head(" 5005.000") + "   src01  -   2    0.0 Z01  -3.0 Z02\n";
 
 int count_of(const std::string& text, const std::string& part) {
   int count = 0;
@@ -142,11 +168,17 @@ TEST(ThresholdRun, ReferenceWithDataNamesTheListAndRejectsLinesItLacks) {
       " ewcrt? (in mA) (just [Enter] --> infinity, no screening)\n"
       " EW threshould is set to infinity.\n"
       " Following lines will be rejected...\n"
-      "no refs  102  -30.0 " + head(" 5001.000") + "   src01  #   2   30.0  -5.0\n"
-      "no refs  103  -20.0 " + head(" 5002.010") + "   src01  #   1   20.0\n"
-      "no width 107   -0.0 " + head(" 5005.000") + "   src01  -   2    0.0  -3.0\n"
-      " May I update HD123~SUN.obs ?\n" + kPromptA +
-      " file update finished !\n";
+      "no refs  102  -30.0 " +
+      head(" 5001.000") +
+      "   src01  #   2   30.0  -5.0\n"
+      "no refs  103  -20.0 " +
+      head(" 5002.010") +
+      "   src01  #   1   20.0\n"
+      "no width 107   -0.0 " +
+      head(" 5005.000") +
+      "   src01  -   2    0.0  -3.0\n"
+      " May I update HD123~SUN.obs ?\n" +
+      kPromptA + " file update finished !\n";
   EXPECT_EQ(run.out, expected_out);
   // The record with line number 12345 is passed over, not silently.
   EXPECT_NE(run.err.find("SUN.abd record 10: line number 12345"), std::string::npos) << run.err;
@@ -169,8 +201,8 @@ TEST(ThresholdRun, RetryThenGoWritesTheLastPassAndReplacesTheOldLog) {
   // 106 beyond five go on a further record, under the first five.
   EXPECT_NE(run.out.find("exceed   101  -50.0 "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("exceed   106  -40.0 " + head(" 5004.000") +
-                         "   src01  >   7   10.0  20.0  30.0  40.0  50.0\n" +
-                         std::string(64, ' ') + "  60.0  70.0\n"),
+                         "   src01  >   7   10.0  20.0  30.0  40.0  50.0\n" + std::string(64, ' ') +
+                         "  60.0  70.0\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(count_of(run.out, " May I update HD123~SUN.obs ?\n"), 2);
@@ -249,16 +281,18 @@ TEST(ThresholdRun, MoreThanTenMeasurementsKeepsTenAndWarns) {
   write_file(dir.file("params.dat"), params_text(kTable));
   std::string wdt;
   for (int k = 0; k < 11; ++k) {
-    wdt += wdt_record("26.00", " 5000.000", "   1" + std::to_string(k % 10) + ".0", "M1" + std::to_string(k % 10));
+    wdt += wdt_record("26.00", " 5000.000", "   1" + std::to_string(k % 10) + ".0",
+                      "M1" + std::to_string(k % 10));
   }
   write_file(dir.file("HD123.wdt"), wdt);
   const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\ng\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("HD123.wdt record 11: line 101"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(dir.file("HD123.obs")),
-            " 101   14.5 " + head(" 5000.000") + "   src01     10"
-            "   10.0 M10  11.0 M11  12.0 M12  13.0 M13  14.0 M14  15.0 M15\n"
-            "  16.0 M16  17.0 M17  18.0 M18  19.0 M19\n");
+            " 101   14.5 " + head(" 5000.000") +
+                "   src01     10"
+                "   10.0 M10  11.0 M11  12.0 M12  13.0 M13  14.0 M14  15.0 M15\n"
+                "  16.0 M16  17.0 M17  18.0 M18  19.0 M19\n");
 }
 
 TEST(ThresholdRun, UnreadableWidthEndsWithAReportNamingTheFile) {
@@ -286,11 +320,17 @@ TEST(StartUp, FailureStopsWriteTheirMessageAndExitWithStatusOne) {
       {"count 329", params_text(kTable, 329, 329), {"HD123", "i"}, " mzx,MLN  329 330\n"},
       {"count 331", params_text(kTable, 331, 331), {"HD123", "i"}, " mzx,MLN  331 330\n"},
       {"count unreadable", " 1\n 2\n 3\n 4\n many\n", {"HD123", "i"}, " mzx,MLN  0 330\n"},
-      {"upper-case mode", params_text(kTable), {"HD123", "W"},
+      {"upper-case mode",
+       params_text(kTable),
+       {"HD123", "W"},
        " Needed 2nd argument should be any of (i, c, w) !\n"},
-      {"no mode", params_text(kTable), {"HD123"},
+      {"no mode",
+       params_text(kTable),
+       {"HD123"},
        " Needed 2nd argument should be any of (i, c, w) !\n"},
-      {"missing reference", params_text(kTable), {"HD123/SUN", "i"},
+      {"missing reference",
+       params_text(kTable),
+       {"HD123/SUN", "i"},
        " R: why not exist ? --> SUN.abd\n"},
   };
   for (const FailureCase& c : cases) {
@@ -319,9 +359,9 @@ TEST(StartUp, MissingReferenceSaysHowTheSlashWasRead) {
                 "and STAR.wdt)\n"
                 "ironsift: no .abd file in this folder: run ironsift in the folder that holds the "
                 "star's files\n"
-            "ironsift: the first argument \"data/HD123\" names the star \"data\" and the "
-            "reference star \"HD123\" (STAR/REFERENCE, both in the current directory); the "
-            "\"/\" is not a folder: run ironsift in the star's folder.\n");
+                "ironsift: the first argument \"data/HD123\" names the star \"data\" and the "
+                "reference star \"HD123\" (STAR/REFERENCE, both in the current directory); the "
+                "\"/\" is not a folder: run ironsift in the star's folder.\n");
 }
 
 TEST(StartUp, ParameterFileComesFromTheCurrentDirectoryBeforeModDir) {
@@ -360,8 +400,8 @@ TEST(StartUp, MissingParameterFileIsSaidInOneLineAndCreatesNothing) {
       {std::string("   "), nowhere + "(MOD_DIR is not set)"},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\nx\n",
-                                          {{"MOD_DIR", c.mod_dir}});
+    const ProgramRun run =
+        run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\nx\n", {{"MOD_DIR", c.mod_dir}});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.line + "\n");
@@ -372,8 +412,9 @@ TEST(StartUp, MissingParameterFileIsSaidInOneLineAndCreatesNothing) {
   write_file(dir.file("params.dat"), "");
   const ProgramRun run = run_program_in(kIronsift, dir.path(), {"HD123", "i"}, "\nx\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "Fatal error: end-of-file during read, unit 10, file ./params.dat\n"
-                     "  the data hold no record at all\n");
+  EXPECT_EQ(run.err,
+            "Fatal error: end-of-file during read, unit 10, file ./params.dat\n"
+            "  the data hold no record at all\n");
 }
 
 }  // namespace

@@ -15,12 +15,18 @@ TEST(ThresholdAnswer, OnlyAPositiveNumberInTheFirstTenCharactersSetsAThreshold) 
     std::string answer;
     float threshold;
   } cases[] = {
-      {"", kInfiniteThreshold},         {"abc", kInfiniteThreshold},
-      {"0", kInfiniteThreshold},        {"-5", kInfiniteThreshold},
-      {",", kInfiniteThreshold},        {"/", kInfiniteThreshold},
-      {"1e40", kInfiniteThreshold},     {"150 200", 150.0f},
-      {"  75.5", 75.5f},                {"         12345", 1.0f},  // cut after ten characters
-      {"123456789012", 1234567890.0f},  {"5,", 5.0f},
+      {"", kInfiniteThreshold},
+      {"abc", kInfiniteThreshold},
+      {"0", kInfiniteThreshold},
+      {"-5", kInfiniteThreshold},
+      {",", kInfiniteThreshold},
+      {"/", kInfiniteThreshold},
+      {"1e40", kInfiniteThreshold},
+      {"150 200", 150.0f},
+      {"  75.5", 75.5f},
+      {"         12345", 1.0f},  // cut after ten characters
+      {"123456789012", 1234567890.0f},
+      {"5,", 5.0f},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(threshold_from_answer(c.answer), c.threshold) << '"' << c.answer << '"';

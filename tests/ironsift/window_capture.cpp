@@ -133,8 +133,8 @@ int count(const char* path, const char* x_text, const char* y_text, const char* 
           y >= static_cast<long>(picture.height)) {
         continue;
       }
-      const std::size_t i = (static_cast<std::size_t>(y) * picture.width +
-                             static_cast<std::size_t>(x)) * 3;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) * 3;
       const int r = picture.rgb[i], g = picture.rgb[i + 1], b = picture.rgb[i + 2];
       // Blue and its anti-aliased edges; not black, grey or the other colours.
       if (b - r > 40 && b - g > 40) ++blue;

@@ -16,9 +16,8 @@ std::string params_text(const std::vector<TableLine>& lines, int count, int reco
   char record[64];
   for (int i = 0; i < records_written; ++i) {
     const std::size_t index = static_cast<std::size_t>(i);
-    const TableLine line = index < lines.size()
-                               ? lines[index]
-                               : TableLine{9001 + i, 9000.5 + static_cast<double>(i)};
+    const TableLine line =
+        index < lines.size() ? lines[index] : TableLine{9001 + i, 9000.5 + static_cast<double>(i)};
     std::snprintf(record, sizeof record, "%4d 26.00 %9.3f\n", line.line_number, line.wavelength);
     text += record;
   }
@@ -33,13 +32,13 @@ std::string wdt_record(const std::string& species, const std::string& wavelength
     throw std::invalid_argument("wdt_record: a piece of the wrong width");
   }
   std::string record = " " + species + wavelength9;  // columns 1-15
-  record += middle30;                                 // columns 16-45
-  record += width7;                                   // columns 46-52
-  record += tail7;                                    // columns 53-59
-  record += code3.substr(0, 1);                       // column 60
-  record += "  note   ";                              // columns 61-69
-  record += code3.substr(1, 2);                       // columns 70-71
-  record += " end.....";                              // columns 72-80
+  record += middle30;                                // columns 16-45
+  record += width7;                                  // columns 46-52
+  record += tail7;                                   // columns 53-59
+  record += code3.substr(0, 1);                      // column 60
+  record += "  note   ";                             // columns 61-69
+  record += code3.substr(1, 2);                      // columns 70-71
+  record += " end.....";                             // columns 72-80
   return record + "\n";
 }
 

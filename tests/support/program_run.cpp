@@ -102,7 +102,8 @@ Started start(const RunSetup& run) {
   if (pid == 0) {
     if (::dup2(err_pipe[1], 2) < 0) ::_exit(kSetupFailed);
     const int in = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = run.stdout_to_dev_full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : out_pipe[1];
+    const int out =
+        run.stdout_to_dev_full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : out_pipe[1];
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) {
       give_up(cannot_redirect, kSetupFailed);
     }

@@ -14,8 +14,8 @@ namespace test_support {
 struct RunSetup {
   std::string program;  // path of the executable
   std::vector<std::string> args;
-  std::string dir;      // working directory
-  std::string input;    // the whole of standard input
+  std::string dir;    // working directory
+  std::string input;  // the whole of standard input
   // Changes to the test's own environment: a value sets the variable,
   // std::nullopt unsets it.
   std::map<std::string, std::optional<std::string>> env;

@@ -27,7 +27,7 @@ TEST(DirectoryKeys, PathsBelowVelko) {
       {"/opt/velko", "SFX_DIR", padded("/opt/velko/sflxkpno")},
       {"/opt/velko", "DAT_DIR", padded("/opt/velko/miscdata")},
       {"/opt/velko/", "KGF_DIR", padded("/opt/velko//kbgfdos")},  // nothing added or removed
-      {long_home.c_str(), "KGF_DIR", long_home.substr(0, 80)},   // cut at 80
+      {long_home.c_str(), "KGF_DIR", long_home.substr(0, 80)},    // cut at 80
   };
   for (const Case& c : cases) {
     if (c.velko == nullptr) {

@@ -112,7 +112,8 @@ TEST(FastPass, SameLinesAsTheExactDecodeOnRealSlices) {
     const std::string content = read_whole(slice);
     ASSERT_GT(content.size(), 1000u) << slice;
     std::string no_last_line_end = content;
-    while (!no_last_line_end.empty() && no_last_line_end.back() == '\n') no_last_line_end.pop_back();
+    while (!no_last_line_end.empty() && no_last_line_end.back() == '\n')
+      no_last_line_end.pop_back();
     const std::pair<std::string, std::string> variants[] = {
         {"as is", content}, {"CRLF", with_crlf(content)}, {"no last LF", no_last_line_end}};
     for (const auto& [name, text] : variants) {
@@ -222,8 +223,8 @@ std::string around(const std::string& record) {
 TEST(FastPass, EveryColumnReplacedByEveryCharacterClass) {
   ScratchDirectory scratch;
   const std::string base = kRealFeI;
-  const char classes[] = {' ', '0', '5', '9', '.', '+', '-', 'E', 'e', 'D', 'd', 'Q', 'x',
-                          ',', '/', '*', '\t', '\r', '\0', '\x80', '\xff', '\n'};
+  const char classes[] = {' ', '0', '5', '9', '.', '+',  '-',  'E',  'e',    'D',    'd',
+                          'Q', 'x', ',', '/', '*', '\t', '\r', '\0', '\x80', '\xff', '\n'};
   const LineWanted wanted[] = {{0.0, 1e30, 99.99}, {0.0, 1e30, 26.00}};
   for (std::size_t column = 0; column <= base.size(); ++column) {
     for (char c : classes) {
@@ -275,24 +276,58 @@ TEST(FastPass, NumberFormsOfEachField) {
     const char* text;
   };
   const Form forms[] = {
-      {kWavelength, "   5044211"},  {kWavelength, " 5.044211E2"}, {kWavelength, " 5044211-4"},
-      {kWavelength, "  504.42115"}, {kWavelength, " 504.421150"}, {kWavelength, "  504.4 211"},
-      {kWavelength, "-  504.4211"}, {kWavelength, "  +504.4211"}, {kWavelength, "   504.4211"},
-      {kWavelength, "         .5"}, {kWavelength, "           "}, {kWavelength, "  504.4211-"},
-      {kLogGf, "-10.000"},          {kLogGf, "-9.9995"},          {kLogGf, " -2017 "},
-      {kLogGf, "  1.D-1"},          {kLogGf, "  - .50"},          {kLogGf, "-.5    "},
-      {kSpecies, " 26.00"},         {kSpecies, "26.001"},         {kSpecies, "25.999"},
-      {kSpecies, "26.0011"},        {kSpecies, "  2600"},         {kSpecies, " 26.0 "},
-      {kSpecies, "+26.00"},         {kSpecies, "2.6E+1"},         {kSpecies, "      "},
-      {kSpecies, " 26.01"},         {kEnergy1, "   10000.000"}, {kEnergy1, "    1.0000D4"},
-      {kEnergy1, "       1e400"},   {kEnergy2, "9999999999.9"}, {kJ1, "  2.5"}, {kJ1, "   25"},
-      {kJ2, "2.5E0"},               {kGammaRadiative, "  8.1-"}, {kGammaStark, "-5.41 "},
-      {kGammaVanDerWaals, "-7.5 8"}, {kGammaVanDerWaals, "      "},
+      {kWavelength, "   5044211"},
+      {kWavelength, " 5.044211E2"},
+      {kWavelength, " 5044211-4"},
+      {kWavelength, "  504.42115"},
+      {kWavelength, " 504.421150"},
+      {kWavelength, "  504.4 211"},
+      {kWavelength, "-  504.4211"},
+      {kWavelength, "  +504.4211"},
+      {kWavelength, "   504.4211"},
+      {kWavelength, "         .5"},
+      {kWavelength, "           "},
+      {kWavelength, "  504.4211-"},
+      {kLogGf, "-10.000"},
+      {kLogGf, "-9.9995"},
+      {kLogGf, " -2017 "},
+      {kLogGf, "  1.D-1"},
+      {kLogGf, "  - .50"},
+      {kLogGf, "-.5    "},
+      {kSpecies, " 26.00"},
+      {kSpecies, "26.001"},
+      {kSpecies, "25.999"},
+      {kSpecies, "26.0011"},
+      {kSpecies, "  2600"},
+      {kSpecies, " 26.0 "},
+      {kSpecies, "+26.00"},
+      {kSpecies, "2.6E+1"},
+      {kSpecies, "      "},
+      {kSpecies, " 26.01"},
+      {kEnergy1, "   10000.000"},
+      {kEnergy1, "    1.0000D4"},
+      {kEnergy1, "       1e400"},
+      {kEnergy2, "9999999999.9"},
+      {kJ1, "  2.5"},
+      {kJ1, "   25"},
+      {kJ2, "2.5E0"},
+      {kGammaRadiative, "  8.1-"},
+      {kGammaStark, "-5.41 "},
+      {kGammaVanDerWaals, "-7.5 8"},
+      {kGammaVanDerWaals, "      "},
       // Sure forms the fast pass keeps lines of, edited from their digits.
-      {kSpecies, "2 6.00"},         {kSpecies, "26.0 "},          {kLogGf, "- 2.017"},
-      {kLogGf, " -0.000"},          {kLogGf, "-99.999"},          {kLogGf, "  0.5  "},
-      {kEnergy1, "  42 815.855"},   {kEnergy2, "       0.000"},   {kGammaRadiative, "  8.1 "},
-      {kGammaStark, " -0.00"},      {kGammaStark, "  -.05"},      {kWavelength, "   504.4 21"},
+      {kSpecies, "2 6.00"},
+      {kSpecies, "26.0 "},
+      {kLogGf, "- 2.017"},
+      {kLogGf, " -0.000"},
+      {kLogGf, "-99.999"},
+      {kLogGf, "  0.5  "},
+      {kEnergy1, "  42 815.855"},
+      {kEnergy2, "       0.000"},
+      {kGammaRadiative, "  8.1 "},
+      {kGammaStark, " -0.00"},
+      {kGammaStark, "  -.05"},
+      {kWavelength, "   504.4 21"},
       {kWavelength, " 50 4.4211"},
   };
   const LineWanted wanted[] = {
@@ -301,9 +336,10 @@ TEST(FastPass, NumberFormsOfEachField) {
   for (const Form& form : forms) {
     std::string record = kRealFeI;
     const std::string text = form.text;
-    record.replace(form.column.start, form.column.width,
-                   text.substr(0, form.column.width) +
-                       std::string(form.column.width - std::min(text.size(), form.column.width), ' '));
+    record.replace(
+        form.column.start, form.column.width,
+        text.substr(0, form.column.width) +
+            std::string(form.column.width - std::min(text.size(), form.column.width), ' '));
     const std::string content = around(record);
     const std::string path = scratch.file("GF.10", content);
     for (const LineWanted& w : wanted) {
@@ -399,12 +435,11 @@ TEST(FastPass, AFileCutShortWhileItIsReadEndsWhereItWasCut) {
     const std::string path = scratch.file("GF.10", content);
     velko::RecordReader gf = velko::RecordReader::open_file(path, 11, false);
     int kept = 0;
-    const GfFileResult result =
-        select_gf_lines(gf, {0.0, 1e30, 26.01}, way, [&](std::string_view) {
-          if (kept++ == 0) {
-            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
-          }
-        });
+    const GfFileResult result = select_gf_lines(gf, {0.0, 1e30, 26.01}, way, [&](std::string_view) {
+      if (kept++ == 0) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+      }
+    });
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(result.malformed_record, 0);
     EXPECT_EQ(result.records, static_cast<long>(cut / (content.size() / 40000)));

@@ -33,13 +33,11 @@ TEST(GfFileTable, RangeEndsPickTheirSlices) {
     int last;
   };
   const Case cases[] = {
-      {0.0, 0, 0},          // the first file's lower bound
-      {500.0, 49, 50},      // a boundary: the start takes the lower slice, the end the upper
-      {500.05, 50, 50},
-      {1000.0, 99, 100},
-      {9900.0, 188, 189},
-      {9900.1, 189, 189},   // above 9900 nm: GFEND.10
-      {-0.1, -1, -1},       // below 0: no slice
+      {0.0, 0, 0},      // the first file's lower bound
+      {500.0, 49, 50},  // a boundary: the start takes the lower slice, the end the upper
+      {500.05, 50, 50},   {1000.0, 99, 100},
+      {9900.0, 188, 189}, {9900.1, 189, 189},  // above 9900 nm: GFEND.10
+      {-0.1, -1, -1},                          // below 0: no slice
   };
   for (const Case& c : cases) {
     EXPECT_EQ(first_gf_file(c.lambda_nm), c.first) << c.lambda_nm;

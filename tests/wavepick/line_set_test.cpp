@@ -37,12 +37,13 @@ TEST(GfRecord, CommentsAndLineRecordsAreTold) {
       {"      ", GfRecordKind::Comment},
       {"   -5.0000 comment led by a minus", GfRecordKind::Comment},
       {"  GF list header", GfRecordKind::Comment},
-      {"\t500.0", GfRecordKind::Comment},                       // a tab is content, not a digit
+      {"\t500.0", GfRecordKind::Comment},                        // a tab is content, not a digit
       {long_blank + "500.0000", GfRecordKind::Comment},          // a digit past column 133
       {"   500.0000", GfRecordKind::Line},                       // short: padded, the rest reads 0
       {"   500.0000 -1.000 26.00  x", GfRecordKind::Malformed},  // a letter in a number
       {"   500.00.0 -1.000 26.00", GfRecordKind::Malformed},
-      {"   500.0000 -1.000 26.00   10000.000  2.5 label      20000.000  x.5", GfRecordKind::Malformed},
+      {"   500.0000 -1.000 26.00   10000.000  2.5 label      20000.000  x.5",
+       GfRecordKind::Malformed},
       {"   500.0000 -1.000 26.00   10000.000  2.5 label      20000.000  2.5 label       8.1- 5.00",
        GfRecordKind::Malformed},
   };
@@ -87,15 +88,16 @@ TEST(LineSelection, SpeciesToleranceAndInclusiveRange) {
     bool kept;
   };
   const Case cases[] = {
-      {26.00, 500.0, true},   {26.001, 500.0, true},  {25.999, 500.0, true},
-      {26.0011, 500.0, false}, {26.01, 500.0, false}, {26.00, 499.9999, false},
-      {26.00, 501.0, true},   {26.00, 501.0001, false},
+      {26.00, 500.0, true},    {26.001, 500.0, true},    {25.999, 500.0, true},
+      {26.0011, 500.0, false}, {26.01, 500.0, false},    {26.00, 499.9999, false},
+      {26.00, 501.0, true},    {26.00, 501.0001, false},
   };
   for (const Case& c : cases) {
     GfLine line;
     line.species = c.species;
     line.wavelength_nm = c.wavelength_nm;
-    EXPECT_EQ(line_selected(line, 500.0, 501.0, 26.00), c.kept) << c.species << ' ' << c.wavelength_nm;
+    EXPECT_EQ(line_selected(line, 500.0, 501.0, 26.00), c.kept)
+        << c.species << ' ' << c.wavelength_nm;
   }
 }
 

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 const std::string kVelkoNotSet =
     "VELKO is not set: it must hold the suite's home directory, the one with kbgfdos/ (the line "
     "list GF0010.10 ... GFEND.10) and exefiles/ (tolmar, vessik, quorra)\n";
-const std::string kRangeUnit = "wavepick: W1 and W2 are in \u00e5ngstr\u00f6m: 5000 \u00c5 is 500 nm\n";
+const std::string kRangeUnit =
+    "wavepick: W1 and W2 are in \u00e5ngstr\u00f6m: 5000 \u00c5 is 500 nm\n";
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -34,26 +35,34 @@ TEST_F(WavepickRun, ArgumentThatCannotBeReadIsNamed) {
     std::string report;  // the record layer's first line
     std::string named;   // the further line naming the argument
   };
-  const std::string eof = "Fatal error: end-of-file during read, unit -1, file Internal List-Directed Read\n";
+  const std::string eof =
+      "Fatal error: end-of-file during read, unit -1, file Internal List-Directed Read\n";
   const std::string syntax =
       "Fatal error: list-directed I/O syntax error, unit -1, file Internal List-Directed Read\n";
   const std::string order =
       "  the arguments go in the order W1 W2 CODE MODEL XI ABUND EWMIN OUTPUT\n";
   const std::vector<Case> cases = {
-      {{"", "5010", "26", kModel, "1", "7.5", "0", "o.sel"}, eof,
+      {{"", "5010", "26", kModel, "1", "7.5", "0", "o.sel"},
+       eof,
        "  argument 1, W1, the lower end of the range in \u00c5; see wavepick --help\n"},
-      {{"5000", "abc", "26", kModel, "1", "7.5", "0", "o.sel"}, syntax,
+      {{"5000", "abc", "26", kModel, "1", "7.5", "0", "o.sel"},
+       syntax,
        "  argument 2, W2, the upper end of the range in \u00c5; see wavepick --help\n"},
-      {{"5000", "5010", "  ", kModel, "1", "7.5", "0", "o.sel"}, eof,
+      {{"5000", "5010", "  ", kModel, "1", "7.5", "0", "o.sel"},
+       eof,
        "  argument 3, CODE, the species code (26.00 Fe I, 26.01 Fe II); see wavepick --help\n"},
       // Model and code swapped: the report is on argument 3.
-      {{"5000", "5010", kModel, "26", "1", "7.5", "0", "o.sel"}, syntax,
+      {{"5000", "5010", kModel, "26", "1", "7.5", "0", "o.sel"},
+       syntax,
        "  argument 3, CODE, the species code (26.00 Fe I, 26.01 Fe II); see wavepick --help\n"},
-      {{"5000", "5010", "26", kModel, "", "7.5", "0", "o.sel"}, eof,
+      {{"5000", "5010", "26", kModel, "", "7.5", "0", "o.sel"},
+       eof,
        "  argument 5, XI, the microturbulence in km/s; see wavepick --help\n"},
-      {{"5000", "5010", "26", kModel, "1.2", "seven", "0", "o.sel"}, syntax,
+      {{"5000", "5010", "26", kModel, "1.2", "seven", "0", "o.sel"},
+       syntax,
        "  argument 6, ABUND, the abundance; see wavepick --help\n"},
-      {{"5000", "5010", "26", kModel, "1.2", "7.5", "", "o.sel"}, eof,
+      {{"5000", "5010", "26", kModel, "1.2", "7.5", "", "o.sel"},
+       eof,
        "  argument 7, EWMIN, the smallest equivalent width that selects a line, in m\u00c5; see "
        "wavepick --help\n"},
   };
@@ -71,20 +80,31 @@ TEST_F(WavepickRun, ArgumentThatCannotBeReadIsNamed) {
 TEST_F(WavepickRun, VelkoNotSetIsToldWhereItShows) {
   struct Case {
     std::string name;
-    bool unset;             // else blank
+    bool unset;  // else blank
     std::vector<std::string> arguments;
     int status;
-    std::string first;      // on standard error before the VELKO line
+    std::string first;       // on standard error before the VELKO line
     std::string velko_line;  // how the VELKO line stands (empty: none)
   };
   const std::vector<Case> cases = {
-      {"unset, gf files", true, {"5000", "5050", "26", kModel, "1", "7.5", "0", "o.sel"}, 2,
-       "Fatal error: open failure, unit 11, file /kbgfdos/GF0500.10\n", "  " + kVelkoNotSet},
-      {"blank, gf files", false, {"5000", "5050", "26", kModel, "1", "7.5", "0", "o.sel"}, 2,
-       "Fatal error: open failure, unit 11, file /kbgfdos/GF0500.10\n", "  " + kVelkoNotSet},
+      {"unset, gf files",
+       true,
+       {"5000", "5050", "26", kModel, "1", "7.5", "0", "o.sel"},
+       2,
+       "Fatal error: open failure, unit 11, file /kbgfdos/GF0500.10\n",
+       "  " + kVelkoNotSet},
+      {"blank, gf files",
+       false,
+       {"5000", "5050", "26", kModel, "1", "7.5", "0", "o.sel"},
+       2,
+       "Fatal error: open failure, unit 11, file /kbgfdos/GF0500.10\n",
+       "  " + kVelkoNotSet},
       // A range reversed across slices opens no gf file: the model programs
       // are the first to be missed.
-      {"unset, model programs", true, {"5200", "4950", "26", kModel, "1", "7.5", "0", "o.sel"}, 1,
+      {"unset, model programs",
+       true,
+       {"5200", "4950", "26", kModel, "1", "7.5", "0", "o.sel"},
+       1,
        "wavepick: could not start \"/exefiles/tolmar 05750 4.44 +0.20\": No such file or "
        "directory\n",
        "wavepick: " + kVelkoNotSet},
@@ -143,22 +163,45 @@ TEST_F(WavepickRun, WhyNoCandidateLineWasFound) {
     bool unit_reminder;  // the range itself selects nothing
   };
   const std::vector<Case> cases = {
-      {"reversed", {gf_record(501.0, 1.0, "26.00", 0, 100)}, "5009", "5003", "26",
-       "the range is reversed (W1 5009.000 is above W2 5003.000)", false},
-      {"no slice", {}, "5005", "5020", "26",
+      {"reversed",
+       {gf_record(501.0, 1.0, "26.00", 0, 100)},
+       "5009",
+       "5003",
+       "26",
+       "the range is reversed (W1 5009.000 is above W2 5003.000)",
+       false},
+      {"no slice",
+       {},
+       "5005",
+       "5020",
+       "26",
        "no gf slice for the range from 5005.000 to 5020.000 \u00c5 exists under " + gf_dir +
-           " (looked for GF0510.10)", true},
-      {"nanometres typed", {gf_record(501.0, 1.0, "26.00", 0, 100)}, "500", "505", "26",
+           " (looked for GF0510.10)",
+       true},
+      {"nanometres typed",
+       {gf_record(501.0, 1.0, "26.00", 0, 100)},
+       "500",
+       "505",
+       "26",
        "no gf slice for the range from 500.000 to 505.000 \u00c5 exists under " + gf_dir +
-           " (looked for GF0050.10 to GF0060.10)", true},
-      {"no line in the range", {gf_record(501.0, 1.0, "26.00", 0, 100)}, "5050", "5060", "26",
-       "the gf slices GF0510.10 under " + gf_dir + " hold no line from 5050.000 to 5060.000 \u00c5", true},
+           " (looked for GF0050.10 to GF0060.10)",
+       true},
+      {"no line in the range",
+       {gf_record(501.0, 1.0, "26.00", 0, 100)},
+       "5050",
+       "5060",
+       "26",
+       "the gf slices GF0510.10 under " + gf_dir + " hold no line from 5050.000 to 5060.000 \u00c5",
+       true},
       {"no line of the species",
        {"# comment", gf_record(501.0, 1.0, "26.00", 0, 100), gf_record(502.0, 1.0, "26.00", 0, 100),
         gf_record(509.0, 1.0, "26.01", 0, 100)},
-       "5005", "5080", "26.01",
+       "5005",
+       "5080",
+       "26.01",
        "none of the lines from 5005.000 to 5080.000 \u00c5 in GF0510.10 under " + gf_dir +
-           " has the species code 26.01", false},
+           " has the species code 26.01",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

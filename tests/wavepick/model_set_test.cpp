@@ -17,9 +17,9 @@ TEST(ModelName, GridFormIsRecognised) {
   EXPECT_EQ(name.g_field, "444");
   EXPECT_EQ(name.x_field, "+020");
   EXPECT_EQ(name.m_field, "0");
-  for (const std::string bad : {"", "t05750g444x+020m", "t05750g444x+020m00", "T05750g444x+020m0",
-                                "t05750h444x+020m0", "t05750g444y+020m0", "t05750g444x+020n0",
-                                "t05750g444x+020 0"}) {
+  for (const std::string bad :
+       {"", "t05750g444x+020m", "t05750g444x+020m00", "T05750g444x+020m0", "t05750h444x+020m0",
+        "t05750g444y+020m0", "t05750g444x+020n0", "t05750g444x+020 0"}) {
     EXPECT_FALSE(parse_model_name(name60(bad), name)) << '"' << bad << '"';
   }
   // Leading blanks: the letters are found from the first non-blank
@@ -36,9 +36,9 @@ TEST(ModelName, GridFormIsRecognised) {
   for (const BlankLed& c : blank_led) {
     ModelName fields;
     ASSERT_TRUE(parse_model_name(name60(c.name), fields)) << '"' << c.name << '"';
-    EXPECT_EQ((std::vector<std::string>{fields.t_field, fields.g_field, fields.x_field,
-                                        fields.m_field}),
-              (std::vector<std::string>{c.t, c.g, c.x, c.m}))
+    EXPECT_EQ(
+        (std::vector<std::string>{fields.t_field, fields.g_field, fields.x_field, fields.m_field}),
+        (std::vector<std::string>{c.t, c.g, c.x, c.m}))
         << '"' << c.name << '"';
     EXPECT_FALSE(model_parameters_supported(fields)) << '"' << c.name << '"';
     EXPECT_EQ(fields.temperature, kFieldNotRead);

@@ -38,7 +38,8 @@ TEST_F(WavepickRun, RunsStartedTogetherInOneDirectoryKeepTheirSpeciesApart) {
   ASSERT_EQ(fe2_output.status, 0) << fe2_output.err;
   // Exactly one of them waited, and said so once.
   EXPECT_EQ((fe1_output.err == kWaiting) + (fe2_output.err == kWaiting), 1)
-      << fe1_output.err << "---\n" << fe2_output.err;
+      << fe1_output.err << "---\n"
+      << fe2_output.err;
   EXPECT_EQ((fe1_output.err.empty()) + (fe2_output.err.empty()), 1);
 
   const Records fe1_selected = work_records("fe1.sel");

@@ -26,8 +26,8 @@ TEST(RunChecks, UnlikelySpeciesCodeNamesTheLikelyOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    std::vector<std::string> storage = {"wavepick", "5000", "5100", std::string(" ") + c.typed,
-                                        "model", "1.0", "7.5", "5", "out"};
+    std::vector<std::string> storage = {
+        "wavepick", "5000", "5100", std::string(" ") + c.typed, "model", "1.0", "7.5", "5", "out"};
     std::vector<char*> argv;
     for (std::string& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -35,8 +35,8 @@ std::string name60(const std::string& text) { return text + std::string(60 - tex
 
 TEST(RunParameters, NumbersInFreeFormatAndNamesOfSixtyCharacters) {
   const std::string long_name(70, 'm');
-  const Arguments args({"5000,5100", " 5100.5 ", "26.01", "t05750g444x+020m0", "1.2", "7.5E0",
-                        "5 mA", long_name});
+  const Arguments args(
+      {"5000,5100", " 5100.5 ", "26.01", "t05750g444x+020m0", "1.2", "7.5E0", "5 mA", long_name});
   const RunParameters p = decode_run_parameters();
   EXPECT_EQ(p.w1, 5000.0);  // the read stops at the comma
   EXPECT_EQ(p.w2, 5100.5);

@@ -62,7 +62,8 @@ TEST_F(WavepickRun, SignalWhileWidthRunsEndsWidthToo) {
   for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false},
                        Case{SIGUSR1, false}, Case{SIGTERM, true}}) {
     const int signal_number = c.signal_number;
-    SCOPED_TRACE(std::string(strsignal(signal_number)) + (c.width_stopped ? ", width stopped" : ""));
+    SCOPED_TRACE(std::string(strsignal(signal_number)) +
+                 (c.width_stopped ? ", width stopped" : ""));
     fs::remove(pid_file);
     const StartedRun started =
         start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"});
@@ -77,7 +78,8 @@ TEST_F(WavepickRun, SignalWhileWidthRunsEndsWidthToo) {
     // continues it after 15 s, so that a fault shows as a failure, not a hang.
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
-      for (int i = 0; i < 150 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (int i = 0; i < 150 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (!done && c.width_stopped) ::kill(width, SIGCONT);
     });
     const RunOutput output = finish(started);

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Records = std::vector<std::string>;
 
-
 // Temporary files of the record layer (out.sel.XXXXXX) left in a directory.
 std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> names;
@@ -45,8 +44,8 @@ class SuiteFailures : public WavepickRun {
     good_selection_ = read_work_file("out.sel");
   }
 
-  const std::vector<std::string> arguments_ = {"5000.5", "5099", "26", kModel, "1.2", "7.5",
-                                               "0",      "out.sel"};
+  const std::vector<std::string> arguments_ = {"5000.5", "5099", "26", kModel,
+                                               "1.2",    "7.5",  "0",  "out.sel"};
   std::string good_selection_;
 };
 
@@ -54,12 +53,14 @@ TEST_F(SuiteFailures, FailedWidthLeavesTheResultFileAndEndsWithStatusOne) {
   prepare_good_selection();
   struct Case {
     std::string name;
-    std::function<void()> spoil;                // changes PATH's "width"
+    std::function<void()> spoil;                  // changes PATH's "width"
     std::map<std::string, std::string> switches;  // the stand-in's environment
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"not on PATH", [&] { fs::remove(bin_ / "width"); }, {},
+      {"not on PATH",
+       [&] { fs::remove(bin_ / "width"); },
+       {},
        "wavepick: could not start \"width\": No such file or directory"},
       {"not executable",
        [&] {
@@ -67,15 +68,23 @@ TEST_F(SuiteFailures, FailedWidthLeavesTheResultFileAndEndsWithStatusOne) {
          std::ofstream(bin_ / "width") << "#!/bin/sh\n";
          fs::permissions(bin_ / "width", fs::perms::owner_read | fs::perms::owner_write);
        },
-       {}, "wavepick: could not start \"width\": Permission denied"},
-      {"exit status 1", [] {}, {{"VELKO_STANDIN_FAIL", "width"}},
+       {},
+       "wavepick: could not start \"width\": Permission denied"},
+      {"exit status 1",
+       [] {},
+       {{"VELKO_STANDIN_FAIL", "width"}},
        "wavepick: \"width\" ended with exit status 1"},
-      {"killed by a signal after 10 records", [] {},
+      {"killed by a signal after 10 records",
+       [] {},
        {{"VELKO_STANDIN_WIDTH_LIMIT", "10"}, {"VELKO_STANDIN_KILL", "width"}},
        "wavepick: \"width\" was ended by signal 9 (Killed)"},
-      {"no ewtemp.csv", [] {}, {{"VELKO_STANDIN_NO_OUTPUT", "width"}},
+      {"no ewtemp.csv",
+       [] {},
+       {{"VELKO_STANDIN_NO_OUTPUT", "width"}},
        "wavepick: \"width\" wrote no ewtemp.csv"},
-      {"full disk", [] {}, {{"VELKO_STANDIN_FILE_LIMIT", "600"}},
+      {"full disk",
+       [] {},
+       {{"VELKO_STANDIN_FILE_LIMIT", "600"}},
        "wavepick: \"width\" ended with exit status 1"},
   };
   for (const Case& c : cases) {
@@ -133,12 +142,18 @@ TEST_F(SuiteFailures, ModelProgramThatFailsIsNamed) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"tolmar missing", [&] { fs::remove(velko_ / "exefiles" / "tolmar"); }, {},
+      {"tolmar missing",
+       [&] { fs::remove(velko_ / "exefiles" / "tolmar"); },
+       {},
        "wavepick: could not start \"" + exefiles +
            "/tolmar 05750 4.44 +0.20\": No such file or directory"},
-      {"vessik exits 1", [] {}, {{"VELKO_STANDIN_FAIL", "vessik"}},
+      {"vessik exits 1",
+       [] {},
+       {{"VELKO_STANDIN_FAIL", "vessik"}},
        "wavepick: \"" + exefiles + "/vessik 0\" ended with exit status 1"},
-      {"quorra killed", [] {}, {{"VELKO_STANDIN_KILL", "quorra"}},
+      {"quorra killed",
+       [] {},
+       {{"VELKO_STANDIN_KILL", "quorra"}},
        "wavepick: \"" + exefiles + "/quorra 05750 4.44 +0.20 0\" was ended by signal 9 (Killed)"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using Records = std::vector<std::string>;
 
-
 std::string blank_padded(const std::string& text, std::size_t n) {
   return text + std::string(n - text.size(), ' ');
 }
@@ -87,11 +86,11 @@ TEST_F(WavepickRun, RealLinesThroughStandinsFromEndToEnd) {
 
 TEST_F(WavepickRun, RangeEndsAndFileBoundaries) {
   write_gf("GF0010.10", {gf_record(5.0, -1.0, "26.00", 0, 100)});
-  write_gf("GF0500.10", {gf_record(499.9999, -1.0, "26.00", 0, 100),
-                         gf_record(500.0, -1.1, "26.00", 0, 100)});
-  write_gf("GF0510.10", {gf_record(500.0, -1.2, "26.00", 0, 100),
-                         gf_record(500.0001, -1.3, "26.00", 0, 100),
-                         gf_record(500.5, -1.4, "26.00", 0, 100)});
+  write_gf("GF0500.10",
+           {gf_record(499.9999, -1.0, "26.00", 0, 100), gf_record(500.0, -1.1, "26.00", 0, 100)});
+  write_gf("GF0510.10",
+           {gf_record(500.0, -1.2, "26.00", 0, 100), gf_record(500.0001, -1.3, "26.00", 0, 100),
+            gf_record(500.5, -1.4, "26.00", 0, 100)});
   write_gf("GFEND.10", {gf_record(9950.0, -1.5, "26.00", 0, 100)});
   write_work_file("plain.mod", small_model(3));
   struct Case {
@@ -121,17 +120,18 @@ TEST_F(WavepickRun, RangeEndsAndFileBoundaries) {
 }
 
 TEST_F(WavepickRun, SpeciesToleranceEditsAndComments) {
-  write_gf("GF0510.10", {
-                            "   -5.0000 a comment record led by a minus",
-                            "",
-                            "# header",
-                            "   wavelength list",
-                            gf_record(501.0, -1.0, "26.00", 20000.0, 10000.0),  // second level lower
-                            gf_record(501.1, -10.0, "26.001", 0, 100),
-                            gf_record(501.2, -9.999, "25.999", 0, 100),
-                            gf_record(501.3, -1.0, "26.002", 0, 100),
-                            gf_record(501.4, -1.0, "26.01", 0, 100),
-                        });
+  write_gf("GF0510.10",
+           {
+               "   -5.0000 a comment record led by a minus",
+               "",
+               "# header",
+               "   wavelength list",
+               gf_record(501.0, -1.0, "26.00", 20000.0, 10000.0),  // second level lower
+               gf_record(501.1, -10.0, "26.001", 0, 100),
+               gf_record(501.2, -9.999, "25.999", 0, 100),
+               gf_record(501.3, -1.0, "26.002", 0, 100),
+               gf_record(501.4, -1.0, "26.01", 0, 100),
+           });
   write_work_file("plain.mod", small_model(3));
   const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   ASSERT_EQ(output.status, 0) << output.err;
@@ -144,8 +144,7 @@ TEST_F(WavepickRun, SpeciesToleranceEditsAndComments) {
 TEST_F(WavepickRun, GfFailures) {
   write_work_file("plain.mod", small_model(3));
   // A line record that cannot be decoded ends the run with the record report.
-  write_gf("GF0510.10", {gf_record(501.0, -1.0, "26.00", 0, 100),
-                         "   501.1000 -1.0x0 26.00"});
+  write_gf("GF0510.10", {gf_record(501.0, -1.0, "26.00", 0, 100), "   501.1000 -1.0x0 26.00"});
   RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 2);
   EXPECT_NE(output.err.find("input conversion error"), std::string::npos) << output.err;
@@ -242,8 +241,9 @@ TEST_F(WavepickRun, ModelProgramsThatWriteNoModelStop) {
 
 TEST_F(WavepickRun, SelectionByWidthResults) {
   // Four candidate lines; width's results decide, field by field.
-  write_gf("GF0510.10", {gf_record(501.0, -1.0, "26.00", 0, 100), gf_record(501.1, -1.0, "26.00", 0, 100),
-                         gf_record(501.2, -1.0, "26.00", 0, 100), gf_record(501.3, -1.0, "26.00", 0, 100)});
+  write_gf("GF0510.10",
+           {gf_record(501.0, -1.0, "26.00", 0, 100), gf_record(501.1, -1.0, "26.00", 0, 100),
+            gf_record(501.2, -1.0, "26.00", 0, 100), gf_record(501.3, -1.0, "26.00", 0, 100)});
   const std::string model = "a_rather_long_model_name.dat";
   write_work_file(model, small_model(5));
   fake_width(
@@ -270,7 +270,8 @@ TEST_F(WavepickRun, SelectionByWidthResults) {
 TEST_F(WavepickRun, EmptyLineSetLeavesTheResultAndSkipsWidth) {
   write_work_file("plain.mod", small_model(2));
   write_work_file("out.sel", "selection of an earlier run\n");
-  const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.5", "7.25", "0", "out.sel"});
+  const RunOutput output =
+      run({"5000.5", "5099", "26", "plain.mod", "1.5", "7.25", "0", "out.sel"});
   EXPECT_EQ(output.status, 3) << output.err;
   EXPECT_FALSE(work_file_exists("winput.in"));
   EXPECT_FALSE(work_file_exists("ewtemp.csv"));
@@ -285,7 +286,8 @@ TEST_F(WavepickRun, EmptyLineSetLeavesTheResultAndSkipsWidth) {
 TEST_F(WavepickRun, CapacitiesAndBlankNames) {
   // 10000 candidate lines: 9999 are handed over, with the message.
   std::vector<std::string> many;
-  for (int i = 0; i < 10000; ++i) many.push_back(gf_record(501.0 + i * 1e-4, -3.0, "26.00", 0, 100));
+  for (int i = 0; i < 10000; ++i)
+    many.push_back(gf_record(501.0 + i * 1e-4, -3.0, "26.00", 0, 100));
   write_gf("GF0510.10", many);
   write_work_file("plain.mod", small_model(3));
   fake_width("");
@@ -321,7 +323,8 @@ TEST_F(WavepickRun, CapacitiesAndBlankNames) {
 // saturate for strong lines.
 TEST_F(WavepickRun, StandinCurveOfGrowth) {
   std::vector<std::string> records;
-  for (int k = 0; k < 6; ++k) records.push_back(gf_record(501.0 + 0.01 * k, -7.0 + k, "26.00", 0, 100));
+  for (int k = 0; k < 6; ++k)
+    records.push_back(gf_record(501.0 + 0.01 * k, -7.0 + k, "26.00", 0, 100));
   records.push_back(gf_record(501.1, -3.0, "26.00", 20000.0, 30000.0));  // 2.48 eV
   write_gf("GF0510.10", records);
   write_work_file("plain.mod", small_model(3));
@@ -338,9 +341,9 @@ TEST_F(WavepickRun, StandinCurveOfGrowth) {
   const std::vector<double> base = widths("7.5");
   ASSERT_EQ(base.size(), 7u);
   for (int k = 1; k < 6; ++k) EXPECT_GT(base[k], base[k - 1]) << k;
-  EXPECT_GT(base[1] / base[0], 5.0);   // weak lines: nearly linear in gf
-  EXPECT_LT(base[5] / base[4], 1.6);   // strong lines: saturated
-  EXPECT_LT(base[6], base[4]);         // the same log gf at higher excitation: weaker
+  EXPECT_GT(base[1] / base[0], 5.0);  // weak lines: nearly linear in gf
+  EXPECT_LT(base[5] / base[4], 1.6);  // strong lines: saturated
+  EXPECT_LT(base[6], base[4]);        // the same log gf at higher excitation: weaker
   const std::vector<double> richer = widths("8.0");
   for (int k = 0; k < 6; ++k) EXPECT_GT(richer[k], base[k]) << k;
 }
@@ -349,8 +352,7 @@ TEST_F(WavepickRun, LongArgumentsAreCut) {
   write_gf("GF0510.10", {gf_record(501.0, -3.0, "26.00", 0, 100)});
   write_work_file("plain.mod", small_model(2));
   const std::string long_output(70, 'o');
-  const RunOutput output =
-      run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", long_output});
+  const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", long_output});
   ASSERT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(output.out_records()[6], "fnoutput:" + std::string(60, 'o'));
   EXPECT_TRUE(work_file_exists(std::string(60, 'o')));

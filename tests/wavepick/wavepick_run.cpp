@@ -23,9 +23,10 @@ std::vector<std::string> RunOutput::out_records() const {
 std::string gf_record(double wavelength_nm, double log_gf, const std::string& species,
                       double energy1, double energy2) {
   char record[200];
-  std::snprintf(record, sizeof record, "%11.4f%7.3f%6s%12.3f%5.1f %-10s%12.3f%5.1f %-10s%6.2f%6.2f%6.2f%s",
-                wavelength_nm, log_gf, species.c_str(), energy1, 2.0, "d6s2 a5D", energy2, 3.0,
-                "d6sp z5F", 8.10, -5.20, -7.30, "K94  0 0  0 0.000  0 0.000      1147 ");
+  std::snprintf(record, sizeof record,
+                "%11.4f%7.3f%6s%12.3f%5.1f %-10s%12.3f%5.1f %-10s%6.2f%6.2f%6.2f%s", wavelength_nm,
+                log_gf, species.c_str(), energy1, 2.0, "d6s2 a5D", energy2, 3.0, "d6sp z5F", 8.10,
+                -5.20, -7.30, "K94  0 0  0 0.000  0 0.000      1147 ");
   return record;
 }
 

@@ -134,7 +134,8 @@ pid_t pid_in(const fs::path& path) {
 class Fifo {
  public:
   explicit Fifo(fs::path path) : path_(std::move(path)) {
-    if (::mkfifo(path_.c_str(), 0600) == 0) fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (::mkfifo(path_.c_str(), 0600) == 0)
+      fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   }
   ~Fifo() {
     if (fd_ >= 0) ::close(fd_);
@@ -153,7 +154,8 @@ class Fifo {
         pending_.erase(0, newline + 1);
         return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return {};
       pollfd pfd{fd_, POLLIN, 0};
       if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -192,8 +194,8 @@ class WidthGroup : public WavepickRun {
  protected:
   void SetUp() override {
     WavepickRun::SetUp();
-    write_gf("GF0510.10", {gf_record(501.0, 1.0, "26.00", 0, 100),
-                           gf_record(502.0, 1.0, "26.00", 0, 100)});
+    write_gf("GF0510.10",
+             {gf_record(501.0, 1.0, "26.00", 0, 100), gf_record(502.0, 1.0, "26.00", 0, 100)});
     write_work_file("plain.mod", "TEFF   5750.  GRAVITY 4.44000 LTE\n");
     write_work_file("out.sel", "selection of an earlier run\n");
     environment_["WRAP_DIR"] = root_.string();
@@ -222,8 +224,9 @@ class WidthGroup : public WavepickRun {
 std::string background_step(bool ignores_signals) {
   std::string step = "sh -c '";
   if (ignores_signals) step += "trap \"\" TERM HUP INT QUIT; ";
-  step += "echo $$ > \"$WRAP_DIR/step.pid\"; echo ready > \"$WRAP_DIR/ready.fifo\"; "
-          "sleep 60; echo late > ewtemp.csv' &\nwait\n";
+  step +=
+      "echo $$ > \"$WRAP_DIR/step.pid\"; echo ready > \"$WRAP_DIR/ready.fifo\"; "
+      "sleep 60; echo late > ewtemp.csv' &\nwait\n";
   return step;
 }
 
@@ -437,9 +440,8 @@ TEST_F(WidthGroup, AfterSIGKILLTheNextRunWaitsForWhatWidthLeftRunning) {
     environment_.erase("WRAP_HOLD");
     const StartedRun next = start_run("-next-" + left);
     leftovers.pids.insert(next.pid);
-    const bool told = eventually([&] {
-      return file_text(next.err_path) == kWaiting || !running(next.pid);
-    });
+    const bool told =
+        eventually([&] { return file_text(next.err_path) == kWaiting || !running(next.pid); });
     EXPECT_TRUE(told);
     EXPECT_EQ(file_text(next.err_path), kWaiting) << "the next run did not wait";
     EXPECT_EQ(file_text(wrap("order.log")), "") << "the next run's width ran too early";

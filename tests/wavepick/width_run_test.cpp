@@ -25,7 +25,8 @@ TEST(WidthRecords, LineCountAndResultRecord) {
             "LINE9999");
 
   WidthResult result;
-  const double values[12] = {26.0, 5001.863, 3.882, -9.99, 8.18, -5.29, -7.27, 0, 1.2, 7.5, 45.25, 0};
+  const double values[12] = {26.0,  5001.863, 3.882, -9.99, 8.18,  -5.29,
+                             -7.27, 0,        1.2,   7.5,   45.25, 0};
   std::copy(std::begin(values), std::end(values), result.values);
   const std::string model_file = "t05750g444x+020m0" + std::string(43, ' ');
   const std::string record = result_record(result, model_file);
