@@ -45,13 +45,11 @@ bool is_png(const std::optional<std::string>& content) {
 
 // ironsift HD w with PGPLOT_DEV=device in dir, standard input a pipe: `act`
 // runs once the update question has been asked (the picture checked, not yet
-// written), then "x" answers it. Returns the status and standard error.
-struct HeldRun {
-  int status = -1;
-  std::string err;
-};
-HeldRun run_with_a_move_at_the_question(const Scratch& dir, const std::string& device,
-                                        const std::function<void()>& act) {
+// written), then "x" answers it. Standard input is a pipe the test answers
+// through once the question shows, which the shared runner's prepared input
+// cannot do.
+RunOutcome run_with_a_move_at_the_question(const Scratch& dir, const std::string& device,
+                                           const std::function<void()>& act) {
   int to_child[2], from_child[2];
   if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return {};
   const std::string err_file = dir / "stderr.txt";
@@ -83,13 +81,16 @@ HeldRun run_with_a_move_at_the_question(const Scratch& dir, const std::string& d
   const ssize_t written = ::write(to_child[1], "x\n", 2);
   (void)written;
   ::close(to_child[1]);
-  while (::read(from_child[0], chunk, sizeof chunk) > 0) {
-  }
+  while ((got = ::read(from_child[0], chunk, sizeof chunk)) > 0)
+    out.append(chunk, static_cast<std::size_t>(got));
   ::close(from_child[0]);
   int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  HeldRun run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  RunOutcome run;
+  if (::waitpid(pid, &wait_status, 0) == pid) {
+    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
+  }
+  run.out = out;
   run.err = read_file(err_file).value_or("");
   fs::remove(err_file);
   return run;
@@ -194,7 +195,7 @@ TEST(PictureTargets, ThePictureIsPutInPlaceAsTheLineListsAre) {
     Scratch dir;
     write_plot_star(dir);
     c.prepare(dir);
-    const HeldRun run = run_with_a_move_at_the_question(dir, "pic.png/png", [] {});
+    const RunOutcome run = run_with_a_move_at_the_question(dir, "pic.png/png", [] {});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("plot written to pic.png"), std::string::npos) << run.err;
     EXPECT_TRUE(is_png(read_file(dir / c.picture))) << c.picture;
@@ -223,7 +224,7 @@ TEST(PictureTargets, EachFileDeviceWritesItsPictureThroughTheHeldFolder) {
     SCOPED_TRACE(c.device);
     Scratch dir;
     write_plot_star(dir);
-    const HeldRun run = run_with_a_move_at_the_question(dir, c.device, [] {});
+    const RunOutcome run = run_with_a_move_at_the_question(dir, c.device, [] {});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find(std::string("plot written to ") + c.file), std::string::npos) << run.err;
     EXPECT_EQ(read_file(dir / c.file).value_or("").rfind(c.starts_with, 0), 0u);
@@ -241,7 +242,7 @@ TEST(PictureTargets, ANameOrFolderSwappedAfterTheCheckDoesNotLeadThePictureElsew
     write_plot_star(dir);
     fs::create_directories(dir / "ALICE/pics");
     write_file(victim / "pic.png", kVictim);
-    const HeldRun run = run_with_a_move_at_the_question(dir, "ALICE/pics/pic.png/png", [&] {
+    const RunOutcome run = run_with_a_move_at_the_question(dir, "ALICE/pics/pic.png/png", [&] {
       fs::rename(dir / "ALICE/pics", dir / "ALICE/pics.old");
       fs::create_symlink(victim.path(), dir / "ALICE/pics");
     });
@@ -256,7 +257,7 @@ TEST(PictureTargets, ANameOrFolderSwappedAfterTheCheckDoesNotLeadThePictureElsew
     Scratch victim;
     write_plot_star(dir);
     write_file(victim / "target", kVictim);
-    const HeldRun run = run_with_a_move_at_the_question(
+    const RunOutcome run = run_with_a_move_at_the_question(
         dir, "pic.png/png", [&] { fs::create_symlink(victim / "target", dir / "pic.png"); });
     EXPECT_EQ(read_file(victim / "target"), kVictim);
     EXPECT_TRUE(fs::is_symlink(dir / "pic.png"));

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,38 +27,35 @@
 
 #include "outcome.h"
 #include "program_end.h"
+#include "scratch_dir.h"
 
 namespace fuzz {
 
-inline std::string& scratch_path() {
-  static std::string path;
-  return path;
+// The scratch directory, made once and removed at the process's end.
+inline std::optional<test_support::ScratchDir>& scratch() {
+  static std::optional<test_support::ScratchDir> dir;
+  return dir;
 }
 
-inline void remove_scratch_directory() {
-  std::error_code ignored;
-  if (!scratch_path().empty()) std::filesystem::remove_all(scratch_path(), ignored);
-}
+inline const std::string& scratch_path() { return scratch()->path(); }
 
 // Called once from LLVMFuzzerInitialize, with its arguments. A crash inside
 // the program's code happens in the scratch directory, so the crash input is
 // saved where libFuzzer was started unless -artifact_prefix says otherwise.
 inline void set_up_program_run(int* argc, char*** argv) {
-  for (const char* base :
-       {static_cast<const char*>("/dev/shm"), static_cast<const char*>(std::getenv("TMPDIR")),
-        static_cast<const char*>("/tmp")}) {
-    if (base == nullptr) continue;
-    std::string pattern = std::string(base) + "/velko-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      scratch_path() = pattern;
+  for (const test_support::ScratchPlace place :
+       {test_support::ScratchPlace::Memory, test_support::ScratchPlace::Temporary}) {
+    try {
+      scratch().emplace("velko-fuzz", place);
       break;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fuzz: %s\n", e.what());
     }
   }
-  if (scratch_path().empty()) {
-    std::perror("fuzz: no scratch directory");
+  if (!scratch()) {
+    std::fprintf(stderr, "fuzz: no scratch directory\n");
     std::abort();
   }
-  std::atexit(remove_scratch_directory);
   // Console records go nowhere; libFuzzer reports on standard error.
   const int null_fd = ::open("/dev/null", O_WRONLY);
   if (null_fd < 0 || ::dup2(null_fd, STDOUT_FILENO) < 0) std::abort();

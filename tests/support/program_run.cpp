@@ -31,11 +31,15 @@ constexpr int kNoWorkingDirectory = 125;
 constexpr int kSetupFailed = 126;
 constexpr int kExecFailed = 127;
 
+// Where a program's standard output and error go: pipes the runner reads
+// while it waits, or files in the run's own directory.
+enum class Outputs { Pipes, Files };
+
 struct Started {
   pid_t pid;
-  int out_fd;  // read ends of the pipes of standard output and error
+  int out_fd;  // read ends of the pipes of standard output and error, or -1
   int err_fd;
-  std::string input_dir;
+  std::string run_dir;  // standard input's file, and the output files
 };
 
 // The test's environment with the run's changes.
@@ -66,16 +70,18 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   ::_exit(status);
 }
 
-// Standard input comes from a file in a directory of its own, so that a
+// Standard input comes from a file in a directory of the run's own, so that a
 // read-only or missing working directory does not stop it; standard output
-// and error go to pipes, on which the file-size limit has no effect. All the
-// child needs is made before the fork.
-Started start(const RunSetup& run) {
-  std::string input_dir = (std::filesystem::temp_directory_path() / "run-input-XXXXXX").string();
-  if (::mkdtemp(input_dir.data()) == nullptr) {
+// and error go to pipes, on which the file-size limit has no effect, or to
+// files in that directory. All the child needs is made before the fork.
+Started start(const RunSetup& run, Outputs outputs) {
+  std::string run_dir = (std::filesystem::temp_directory_path() / "run-input-XXXXXX").string();
+  if (::mkdtemp(run_dir.data()) == nullptr) {
     throw std::runtime_error("cannot make a directory for standard input: mkdtemp failed");
   }
-  const std::string input_path = input_dir + "/input";
+  const std::string input_path = run_dir + "/input";
+  const std::string out_path = run_dir + "/stdout";
+  const std::string err_path = run_dir + "/stderr";
   test_files::write_file(input_path, run.input);
 
   std::vector<std::string> argv_texts = {run.program};
@@ -89,21 +95,27 @@ Started start(const RunSetup& run) {
   const std::string cannot_chdir = "run_program: cannot change to the directory " + run.dir + "\n";
   const std::string cannot_exec = "run_program: cannot execute " + run.program + "\n";
 
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    throw std::runtime_error("pipe failed");
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (outputs == Outputs::Pipes) {
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+      ::close(out_pipe[0]);
+      ::close(out_pipe[1]);
+      throw std::runtime_error("pipe failed");
+    }
   }
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (::dup2(err_pipe[1], 2) < 0) ::_exit(kSetupFailed);
+    constexpr int kOutputFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int err =
+        outputs == Outputs::Pipes ? err_pipe[1] : ::open(err_path.c_str(), kOutputFlags, 0600);
+    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(kSetupFailed);
     const int in = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out =
-        run.stdout_to_dev_full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : out_pipe[1];
+    const int out = run.stdout_to_dev_full      ? ::open("/dev/full", O_WRONLY | O_CLOEXEC)
+                    : outputs == Outputs::Pipes ? out_pipe[1]
+                                                : ::open(out_path.c_str(), kOutputFlags, 0600);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) {
       give_up(cannot_redirect, kSetupFailed);
     }
@@ -123,9 +135,11 @@ Started start(const RunSetup& run) {
     ::execve(argv[0], argv.data(), envp.data());
     give_up(cannot_exec, kExecFailed);
   }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  return Started{pid, out_pipe[0], err_pipe[0], input_dir};
+  if (outputs == Outputs::Pipes) {
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+  }
+  return Started{pid, out_pipe[0], err_pipe[0], run_dir};
 }
 
 // Reads both pipes to their ends.
@@ -153,25 +167,60 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// Waits for the program's end; with pipes, reads them to their ends first,
+// with files, reads them after. The run's directory goes either way.
 RunOutcome finish(const Started& started) {
   RunOutcome outcome;
-  drain(started.out_fd, started.err_fd, outcome.out, outcome.err);
+  if (started.out_fd >= 0) drain(started.out_fd, started.err_fd, outcome.out, outcome.err);
   int wait_status = 0;
-  while (::waitpid(started.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  pid_t waited = -1;
+  while (started.pid > 0 && (waited = ::waitpid(started.pid, &wait_status, 0)) < 0 &&
+         errno == EINTR) {
   }
-  if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
+  if (waited == started.pid) {
+    if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
+  }
+  if (started.out_fd < 0) {
+    outcome.out = test_files::read_file(started.run_dir + "/stdout").value_or("");
+    outcome.err = test_files::read_file(started.run_dir + "/stderr").value_or("");
+  }
   std::error_code ignored;
-  std::filesystem::remove_all(started.input_dir, ignored);
+  std::filesystem::remove_all(started.run_dir, ignored);
   return outcome;
 }
 
 }  // namespace
 
-RunOutcome run_program(const RunSetup& run) { return finish(start(run)); }
+std::vector<std::string> RunOutcome::out_records() const {
+  std::vector<std::string> records;
+  std::size_t begin = 0;
+  while (begin < out.size()) {
+    const std::size_t end = out.find('\n', begin);
+    if (end == std::string::npos) {
+      records.push_back(out.substr(begin));
+      break;
+    }
+    records.push_back(out.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return records;
+}
+
+RunOutcome run_program(const RunSetup& run) { return finish(start(run, Outputs::Pipes)); }
+
+StartedProgram start_program(const RunSetup& run) {
+  const Started started = start(run, Outputs::Files);
+  return StartedProgram{started.pid, started.run_dir + "/stdout", started.run_dir + "/stderr",
+                        started.run_dir};
+}
+
+RunOutcome finish_program(const StartedProgram& started) {
+  return finish(Started{started.pid, -1, -1, started.files_dir});
+}
 
 RunOutcome run_and_signal(const RunSetup& run, std::chrono::microseconds delay, int signal) {
-  const Started started = start(run);
+  const Started started = start(run, Outputs::Pipes);
   std::this_thread::sleep_for(delay);
   ::kill(started.pid, signal);
   return finish(started);

@@ -7,9 +7,14 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -110,6 +115,86 @@ TEST(ProgramRun, ReportsWhatStoppedTheStart) {
   outcome = run_program(run);
   EXPECT_EQ(outcome.status, 127);
   EXPECT_NE(outcome.err.find(dir / "no-such-program"), std::string::npos) << outcome.err;
+}
+
+TEST(ProgramRun, StatusAsAShellReportsIt) {
+  ScratchDir dir;
+  const struct {
+    const char* script;
+    int status;
+    int signal;
+    int shell_status;
+  } cases[] = {
+      {"exit 0", 0, 0, 0},
+      {"exit 3", 3, 0, 3},
+      {"kill -TERM $$", -1, SIGTERM, 128 + SIGTERM},
+      {"kill -KILL $$", -1, SIGKILL, 128 + SIGKILL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunOutcome outcome = run_program(shell(c.script, dir.path()));
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.signal, c.signal);
+    EXPECT_EQ(outcome.exit_status_or_128_plus_signal(), c.shell_status);
+  }
+}
+
+TEST(ProgramRun, OutputRecordsAreTheLinesWithoutTheirEnds) {
+  const struct {
+    const char* out;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"", {}},
+      {"one\n", {"one"}},
+      {"one\n\nthree", {"one", "", "three"}},
+      {"\n", {""}},
+  };
+  for (const auto& c : cases) {
+    RunOutcome outcome;
+    outcome.out = c.out;
+    EXPECT_EQ(outcome.out_records(), c.records) << '"' << c.out << '"';
+  }
+}
+
+// A started program's standard error can be read while it runs: the script
+// writes, then waits for a line on a FIFO that the test writes only after
+// reading.
+TEST(StartedProgram, OutputsCanBeReadWhileItRunsAndAreCollectedAtTheEnd) {
+  ScratchDir dir;
+  const std::string fifo = dir / "go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const StartedProgram started = start_program(
+      shell("echo begun >&2; read word < go; echo \"got $word\"; exit 4", dir.path()));
+  ASSERT_GT(started.pid, 0);
+  {
+    std::ofstream go(fifo);  // opens once the script reads, after its first line
+    EXPECT_EQ(test_files::read_file(started.err_path), "begun\n");
+    EXPECT_EQ(test_files::read_file(started.out_path), "");
+    go << "now\n";
+  }
+  const RunOutcome outcome = finish_program(started);
+  EXPECT_EQ(outcome.status, 4);
+  EXPECT_EQ(outcome.out, "got now\n");
+  EXPECT_EQ(outcome.err, "begun\n");
+  EXPECT_FALSE(std::filesystem::exists(started.files_dir));
+}
+
+TEST(StartedProgram, EndsBySignalAndDoesNotWaitForWhatItLeftRunning) {
+  ScratchDir dir;
+  const StartedProgram killed = start_program(shell("exec sleep 30", dir.path()));
+  ASSERT_EQ(::kill(killed.pid, SIGTERM), 0);
+  const RunOutcome killed_outcome = finish_program(killed);
+  EXPECT_EQ(killed_outcome.signal, SIGTERM);
+  EXPECT_EQ(killed_outcome.exit_status_or_128_plus_signal(), 128 + SIGTERM);
+
+  // The sleep keeps standard output open after the shell's end; the outcome
+  // comes all the same.
+  const RunOutcome outcome =
+      finish_program(start_program(shell("sleep 30 & echo $!; exit 0", dir.path())));
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const pid_t left = static_cast<pid_t>(std::atoi(outcome.out.c_str()));
+  ASSERT_GT(left, 0) << outcome.out;
+  EXPECT_EQ(::kill(left, SIGKILL), 0);  // the sleep this test started, by its id
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(WavepickRun, ArgumentThatCannotBeReadIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
-    const RunOutput output = run(c.arguments);
+    const RunOutcome output = run(c.arguments);
     EXPECT_EQ(output.status, 2);
     EXPECT_EQ(output.out, "");  // nothing echoed, no stage ran
     EXPECT_TRUE(contains(output.err, c.report)) << output.err;
@@ -114,7 +114,7 @@ TEST_F(WavepickRun, VelkoNotSetIsToldWhereItShows) {
     velko_unset_ = c.unset;
     environment_.clear();
     if (!c.unset) environment_["VELKO"] = "   ";
-    const RunOutput output = finish(start(c.arguments));  // start() knows velko_unset_
+    const RunOutcome output = finish(start(c.arguments));  // start() knows velko_unset_
     EXPECT_EQ(output.status, c.status) << output.err;
     const std::size_t first = output.err.find(c.first);
     ASSERT_NE(first, std::string::npos) << output.err;
@@ -125,7 +125,7 @@ TEST_F(WavepickRun, VelkoNotSetIsToldWhereItShows) {
   velko_unset_ = false;
   environment_.clear();
   fs::remove(velko_ / "exefiles" / "tolmar");
-  const RunOutput output = run({"5200", "4950", "26", kModel, "1", "7.5", "0", "o.sel"});
+  const RunOutcome output = run({"5200", "4950", "26", kModel, "1", "7.5", "0", "o.sel"});
   EXPECT_EQ(output.status, 1);
   EXPECT_TRUE(contains(output.err, "could not start")) << output.err;
   EXPECT_FALSE(contains(output.err, "VELKO")) << output.err;
@@ -135,7 +135,7 @@ TEST_F(WavepickRun, ModelNeitherThereNorMadeIsAFailure) {
   write_gf("GF0510.10", {gf_record(501.0, 1.0, "26.00", 0, 100)});
   write_work_file("o.sel", "earlier selection\n");
   fake_width("1,26.00,5010.0,1.0,-1.0,0,0,0,0,1.2,7.5,50.0,0\n");
-  const RunOutput output = run({"5005", "5020", "26", "my model.dat", "1", "7.5", "0", "o.sel"});
+  const RunOutcome output = run({"5005", "5020", "26", "my model.dat", "1", "7.5", "0", "o.sel"});
   EXPECT_EQ(output.status, 1) << output.err;
   EXPECT_EQ(output.err,
             "wavepick: model file \"my model.dat\" does not exist, and its name is not of the grid "
@@ -207,7 +207,7 @@ TEST_F(WavepickRun, WhyNoCandidateLineWasFound) {
     SCOPED_TRACE(c.name);
     fs::remove(velko_ / "kbgfdos" / "GF0510.10");
     if (!c.gf.empty()) write_gf("GF0510.10", c.gf);
-    const RunOutput output = run({c.w1, c.w2, c.code, "plain.mod", "1", "7.5", "0", "o.sel"});
+    const RunOutcome output = run({c.w1, c.w2, c.code, "plain.mod", "1", "7.5", "0", "o.sel"});
     EXPECT_EQ(output.status, 3) << output.err;
     EXPECT_EQ(output.err, "wavepick: no candidate line: " + c.reason + "\n" +
                               (c.unit_reminder ? kRangeUnit : std::string()) +

@@ -481,7 +481,7 @@ TEST_F(WavepickMistakes, EachMistakeSaysWhatToDo) {
     if (row.setup) row.setup(*this);
     const auto before_work = snapshot(work_);
     const auto before_list = snapshot(velko_ / "kbgfdos");
-    const RunOutput output = run(row.arguments);
+    const RunOutcome output = run(row.arguments);
     EXPECT_EQ(output.status, row.status) << output.err;
     const std::vector<std::string> err_lines = lines_of(output.err);
     EXPECT_EQ(err_lines.empty() ? std::string() : err_lines.front(), row.first_err_line)
@@ -504,7 +504,7 @@ TEST_F(WavepickMistakes, EachMistakeSaysWhatToDo) {
 // The two console records of a name outside the grid stay as they are, and
 // come before the added line.
 TEST_F(WavepickMistakes, OutsideGridKeepsItsConsoleRecords) {
-  const RunOutput output = run(args("5005", "5020", "26", "t05750g501x+000m0"));
+  const RunOutcome output = run(args("5005", "5020", "26", "t05750g501x+000m0"));
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(tail(output, 2),
             (std::vector<std::string>{" idumt,idumg,idumx,idumm: 5750 501 -999 -999",
@@ -542,9 +542,9 @@ TEST_F(WavepickMistakes, CheckAgreesWithARealRun) {
     const auto before = snapshot(root_);
     std::vector<std::string> check_arguments = {"--check"};
     check_arguments.insert(check_arguments.end(), row.arguments.begin(), row.arguments.end());
-    const RunOutput check = run(check_arguments);
+    const RunOutcome check = run(check_arguments);
     EXPECT_EQ(snapshot(root_), before) << "--check wrote or removed a file";
-    const RunOutput real = run(row.arguments);
+    const RunOutcome real = run(row.arguments);
     // A run that raises nothing passes the check; anything a run would
     // report, also a warning after which it goes on, is a reject with 2.
     const bool run_raised = real.status != 0 || !real.err.empty();

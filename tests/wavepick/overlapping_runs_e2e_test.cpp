@@ -30,10 +30,10 @@ TEST_F(WavepickRun, RunsStartedTogetherInOneDirectoryKeepTheirSpeciesApart) {
   auto arguments = [&](const char* code, const std::string& output) {
     return std::vector<std::string>{"5000.5", "5099", code, model, "1.2", "7.5", "0", output};
   };
-  const StartedRun fe1 = start(arguments("26.00", "fe1.sel"), "-fe1");
-  const StartedRun fe2 = start(arguments("26.01", "fe2.sel"), "-fe2");
-  const RunOutput fe1_output = finish(fe1);
-  const RunOutput fe2_output = finish(fe2);
+  const StartedProgram fe1 = start(arguments("26.00", "fe1.sel"));
+  const StartedProgram fe2 = start(arguments("26.01", "fe2.sel"));
+  const RunOutcome fe1_output = finish(fe1);
+  const RunOutcome fe2_output = finish(fe2);
   ASSERT_EQ(fe1_output.status, 0) << fe1_output.err;
   ASSERT_EQ(fe2_output.status, 0) << fe2_output.err;
   // Exactly one of them waited, and said so once.

@@ -65,7 +65,7 @@ TEST_F(WavepickRun, SignalWhileWidthRunsEndsWidthToo) {
     SCOPED_TRACE(std::string(strsignal(signal_number)) +
                  (c.width_stopped ? ", width stopped" : ""));
     fs::remove(pid_file);
-    const StartedRun started =
+    const StartedProgram started =
         start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"});
     const pid_t width = wait_for_pid_file(pid_file, std::chrono::seconds(20));
     ASSERT_GT(width, 0) << "width never started";
@@ -82,11 +82,11 @@ TEST_F(WavepickRun, SignalWhileWidthRunsEndsWidthToo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (!done && c.width_stopped) ::kill(width, SIGCONT);
     });
-    const RunOutput output = finish(started);
+    const RunOutcome output = finish(started);
     done = true;
     watchdog.join();
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
-    EXPECT_EQ(output.status, 128 + signal_number) << output.err;
+    EXPECT_EQ(output.exit_status_or_128_plus_signal(), 128 + signal_number) << output.err;
     const bool left_running = running(width);
     EXPECT_FALSE(left_running);
     if (left_running) ::kill(width, SIGKILL);  // the stand-in of this test, by its id

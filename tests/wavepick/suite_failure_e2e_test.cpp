@@ -37,7 +37,7 @@ class SuiteFailures : public WavepickRun {
     std::vector<std::string> gf;
     for (int k = 0; k < 20; ++k) gf.push_back(gf_record(501.0 + 0.01 * k, 1.0, "26.00", 0, 100));
     write_gf("GF0510.10", gf);
-    const RunOutput good = run(arguments_);
+    const RunOutcome good = run(arguments_);
     ASSERT_EQ(good.status, 0) << good.err;
     ASSERT_EQ(good.err, "");
     ASSERT_EQ(work_records("out.sel").size(), 20u);
@@ -92,7 +92,7 @@ TEST_F(SuiteFailures, FailedWidthLeavesTheResultFileAndEndsWithStatusOne) {
     standin_width();
     c.spoil();
     environment_ = c.switches;
-    const RunOutput output = run(arguments_);
+    const RunOutcome output = run(arguments_);
     EXPECT_EQ(output.status, 1) << output.err;
     EXPECT_NE(output.err.find(c.message + "\n"), std::string::npos) << output.err;
     EXPECT_NE(output.err.find("wavepick: no line is selected; out.sel is left as it was\n"),
@@ -113,7 +113,7 @@ TEST_F(SuiteFailures, ResultCountsThatDifferFromTheLinesHandedOverAreTold) {
   prepare_good_selection();
   // Fewer records than lines: a width that exits 0 but lost lines.
   environment_ = {{"VELKO_STANDIN_WIDTH_LIMIT", "10"}};
-  RunOutput output = run(arguments_);
+  RunOutcome output = run(arguments_);
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(output.err,
             "wavepick: warning: ewtemp.csv holds 10 result records for 20 lines handed to "
@@ -165,7 +165,7 @@ TEST_F(SuiteFailures, ModelProgramThatFailsIsNamed) {
     }
     c.spoil();
     environment_ = c.switches;
-    const RunOutput output = run({"5000", "5001", "26", kModel, "1.0", "7.5", "0", "out.sel"});
+    const RunOutcome output = run({"5000", "5001", "26", kModel, "1.0", "7.5", "0", "out.sel"});
     EXPECT_EQ(output.status, 1) << output.err;
     EXPECT_NE(output.err.find(c.message + "\n"), std::string::npos) << output.err;
     EXPECT_EQ(tail(output, 1), Records{" program stopped (loexthe) -->!$?"});

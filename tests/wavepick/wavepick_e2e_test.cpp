@@ -29,7 +29,7 @@ std::string small_model(int n) {
 
 TEST_F(WavepickRun, RealLinesThroughStandinsFromEndToEnd) {
   fs::copy_file(fs::path(WAVEPICK_FIXTURE_DIR) / "GF0510.10", velko_ / "kbgfdos" / "GF0510.10");
-  const RunOutput output =
+  const RunOutcome output =
       run({"5044", "5045", "26.00", kModel, "1.2", "7.50", "10.0", "fe1.sel", "ignored"});
   ASSERT_EQ(output.status, 0) << output.out << output.err;
   // The ninth argument is ignored, with a warning.
@@ -108,7 +108,7 @@ TEST_F(WavepickRun, RangeEndsAndFileBoundaries) {
   };
   for (const Case& c : cases) {
     write_work_file("lines.tmp", "stale record of an earlier run\n");
-    const RunOutput output = run({c.w1, c.w2, "26.00", "plain.mod", "1.0", "7.5", "0", "out.sel"});
+    const RunOutcome output = run({c.w1, c.w2, "26.00", "plain.mod", "1.0", "7.5", "0", "out.sel"});
     ASSERT_EQ(output.status, c.status) << c.w1 << ' ' << c.w2 << output.err;
     Records log_gf;
     for (const std::string& r : work_records("lines.tmp")) log_gf.push_back(r.substr(21, 6));
@@ -133,7 +133,8 @@ TEST_F(WavepickRun, SpeciesToleranceEditsAndComments) {
                gf_record(501.4, -1.0, "26.01", 0, 100),
            });
   write_work_file("plain.mod", small_model(3));
-  const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
+  const RunOutcome output =
+      run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   ASSERT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(work_records("lines.tmp"),
             (Records{" 26.00 5010.000 1.240-1.000  8.10 -5.20 -7.30    0.0",
@@ -145,7 +146,7 @@ TEST_F(WavepickRun, GfFailures) {
   write_work_file("plain.mod", small_model(3));
   // A line record that cannot be decoded ends the run with the record report.
   write_gf("GF0510.10", {gf_record(501.0, -1.0, "26.00", 0, 100), "   501.1000 -1.0x0 26.00"});
-  RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
+  RunOutcome output = run({"5000.5", "5099", "26", "plain.mod", "1.0", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 2);
   EXPECT_NE(output.err.find("input conversion error"), std::string::npos) << output.err;
   EXPECT_NE(output.err.find("kbgfdos/GF0510.10"), std::string::npos) << output.err;
@@ -195,7 +196,7 @@ TEST_F(WavepickRun, ModelNamesOutsideTheGridStop) {
       {" t05750g444x+020m0", " -999 -999 -999 -999"},
   };
   for (const Case& c : cases) {
-    const RunOutput output = run({"5000", "5001", "26", c.name, "1.0", "7.5", "0", "out.sel"});
+    const RunOutcome output = run({"5000", "5001", "26", c.name, "1.0", "7.5", "0", "out.sel"});
     EXPECT_EQ(output.status, 1) << c.name;
     EXPECT_EQ(tail(output, 2), (Records{" idumt,idumg,idumx,idumm:" + c.values,
                                         " Sorry, specified model parameters unsupported!"}))
@@ -210,7 +211,7 @@ TEST_F(WavepickRun, ModelNamesThatRunOrSkipTheModelPrograms) {
   write_gf("GF0510.10", {gf_record(500.05, -1.0, "26.00", 0, 100)});
   // Bounds of the grid are supported: the stand-ins make the model.
   for (const std::string name : {"t50000g500x+100m1", "t05750g444x-500m0", "t03500g000x-500m0"}) {
-    const RunOutput output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
+    const RunOutcome output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
     EXPECT_EQ(output.status, 0) << name << output.out << output.err;
     EXPECT_TRUE(work_file_exists(name)) << name;
   }
@@ -221,7 +222,7 @@ TEST_F(WavepickRun, ModelNamesThatRunOrSkipTheModelPrograms) {
   // without a model: the run fails.
   fs::remove(work_ / "winput.in");
   for (const std::string name : {"t05750g444x+020m", "t05750g444x+020m00", "s05750g444x+020m0"}) {
-    const RunOutput output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
+    const RunOutcome output = run({"5000", "5001", "26", name, "1.0", "7.5", "0", "out.sel"});
     EXPECT_EQ(output.status, 1) << name << output.err;
     EXPECT_FALSE(work_file_exists(name)) << name;  // not made, and not created empty
     EXPECT_FALSE(work_file_exists("winput.in")) << name;
@@ -230,7 +231,7 @@ TEST_F(WavepickRun, ModelNamesThatRunOrSkipTheModelPrograms) {
 
 TEST_F(WavepickRun, ModelProgramsThatWriteNoModelStop) {
   environment_["VELKO_STANDIN_FAIL"] = "1";
-  const RunOutput output = run({"5000", "5001", "26", kModel, "1.0", "7.5", "0", "out.sel"});
+  const RunOutcome output = run({"5000", "5001", "26", kModel, "1.0", "7.5", "0", "out.sel"});
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(tail(output, 2), (Records{" failed to create " + blank_padded(kModel, 60),
                                       " program stopped (loexthe) -->!$?"}));
@@ -251,7 +252,7 @@ TEST_F(WavepickRun, SelectionByWidthResults) {
       "2,26.00,5002.000,3.000,-9.99,8.00,-5.00,-7.00,0,1.20,7.50,9.99,0\n"
       "3, 26.01 , 5003.5, 1.5,-9.99,\n 8.00,-5.00,-7.00,0,1.20,7.50,250.04,0\n");
   write_work_file("ewtemp.csv", "stale,results\n");
-  const RunOutput output = run({"5000.5", "5099", "26", model, "1.2", "7.5", "10.0", "out.sel"});
+  const RunOutcome output = run({"5000.5", "5099", "26", model, "1.2", "7.5", "10.0", "out.sel"});
   ASSERT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(tail(output, 3), (Records{"n_total =   4", "nselect =   2", "ndiscard=   2"}));
   EXPECT_EQ(work_records("out.sel"),
@@ -270,7 +271,7 @@ TEST_F(WavepickRun, SelectionByWidthResults) {
 TEST_F(WavepickRun, EmptyLineSetLeavesTheResultAndSkipsWidth) {
   write_work_file("plain.mod", small_model(2));
   write_work_file("out.sel", "selection of an earlier run\n");
-  const RunOutput output =
+  const RunOutcome output =
       run({"5000.5", "5099", "26", "plain.mod", "1.5", "7.25", "0", "out.sel"});
   EXPECT_EQ(output.status, 3) << output.err;
   EXPECT_FALSE(work_file_exists("winput.in"));
@@ -291,7 +292,7 @@ TEST_F(WavepickRun, CapacitiesAndBlankNames) {
   write_gf("GF0510.10", many);
   write_work_file("plain.mod", small_model(3));
   fake_width("");
-  RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"});
+  RunOutcome output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"});
   ASSERT_EQ(output.status, 0) << output.err;
   const Records console = output.out_records();
   EXPECT_EQ(console[console.size() - 4], " Too many lines --> truncated at 9999th");
@@ -352,7 +353,8 @@ TEST_F(WavepickRun, LongArgumentsAreCut) {
   write_gf("GF0510.10", {gf_record(501.0, -3.0, "26.00", 0, 100)});
   write_work_file("plain.mod", small_model(2));
   const std::string long_output(70, 'o');
-  const RunOutput output = run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", long_output});
+  const RunOutcome output =
+      run({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", long_output});
   ASSERT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(output.out_records()[6], "fnoutput:" + std::string(60, 'o'));
   EXPECT_TRUE(work_file_exists(std::string(60, 'o')));

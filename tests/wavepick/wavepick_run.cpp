@@ -4,21 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "program_run.h"
 #include "test_files.h"
 
 extern char** environ;
 
 namespace wavepick_test {
 namespace fs = std::filesystem;
-
-std::vector<std::string> RunOutput::out_records() const {
-  std::vector<std::string> records;
-  std::istringstream stream(out);
-  std::string line;
-  while (std::getline(stream, line)) records.push_back(line);
-  return records;
-}
 
 std::string gf_record(double wavelength_nm, double log_gf, const std::string& species,
                       double energy1, double energy2) {
@@ -91,26 +82,33 @@ void WavepickRun::fake_width(const std::string& ewtemp, int status) {
   fs::permissions(bin_ / "width", fs::perms::owner_all);
 }
 
-RunOutput WavepickRun::run(const std::vector<std::string>& arguments) {
+test_support::RunSetup WavepickRun::setup_for(const std::vector<std::string>& arguments) const {
   test_support::RunSetup setup;
   setup.program = WAVEPICK_EXECUTABLE;
   setup.args = arguments;
   setup.dir = work_.string();
-  // Only this tree's VELKO variables and stand-ins reach the program.
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     if (text.rfind("VELKO", 0) == 0) setup.env[text.substr(0, text.find('='))] = std::nullopt;
   }
   setup.env["PATH"] = bin_.string() + ":/usr/bin:/bin";
-  setup.env["VELKO"] = velko_.string();
-  for (const auto& [name, value] : environment_) setup.env[name] = value;
+  if (!velko_unset_) setup.env["VELKO"] = velko_.string();
+  for (const auto& [name, value] : environment_) {
+    if (!(velko_unset_ && name == "VELKO")) setup.env[name] = value;
+  }
+  return setup;
+}
 
-  const test_support::RunOutcome outcome = test_support::run_program(setup);
-  RunOutput output;
-  output.status = outcome.signal != 0 ? 128 + outcome.signal : outcome.status;
-  output.out = outcome.out;
-  output.err = outcome.err;
-  return output;
+RunOutcome WavepickRun::run(const std::vector<std::string>& arguments) {
+  return test_support::run_program(setup_for(arguments));
+}
+
+StartedProgram WavepickRun::start(const std::vector<std::string>& arguments) {
+  return test_support::start_program(setup_for(arguments));
+}
+
+RunOutcome WavepickRun::finish(const StartedProgram& started) {
+  return test_support::finish_program(started);
 }
 
 }  // namespace wavepick_test

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "scratch_dir.h"
 
 namespace wavepick_test {
@@ -21,15 +22,11 @@ namespace wavepick_test {
 // The grid model of the sample runs, made by the stand-ins of the model programs.
 inline const std::string kModel = "t05750g444x+020m0";
 
-struct RunOutput {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;  // standard output
-  std::string err;  // standard error
-  std::vector<std::string> out_records() const;
-};
+using test_support::RunOutcome;
+using test_support::StartedProgram;
 
 // The last n console records of a run.
-inline std::vector<std::string> tail(const RunOutput& output, std::size_t n) {
+inline std::vector<std::string> tail(const RunOutcome& output, std::size_t n) {
   const std::vector<std::string> all = output.out_records();
   return std::vector<std::string>(all.end() - static_cast<long>(std::min(n, all.size())),
                                   all.end());
@@ -38,13 +35,6 @@ inline std::vector<std::string> tail(const RunOutput& output, std::size_t n) {
 // One gf line record (columns 1 to 98) and a tail like the real lists'.
 std::string gf_record(double wavelength_nm, double log_gf, const std::string& species,
                       double energy1, double energy2);
-
-// A run started and not yet waited for (started_run.cpp).
-struct StartedRun {
-  pid_t pid = -1;
-  std::filesystem::path out_path;
-  std::filesystem::path err_path;
-};
 
 class WavepickRun : public ::testing::Test {
  protected:
@@ -65,14 +55,14 @@ class WavepickRun : public ::testing::Test {
   void standin_width();
 
   // Starts wavepick as run() does, without waiting, so that runs can overlap
-  // or be signalled; tag names the run's stdout/stderr files. velko_unset_
-  // and a VELKO entry of environment_ apply here.
-  StartedRun start(const std::vector<std::string>& arguments, const std::string& tag = "");
-  RunOutput finish(const StartedRun& started);
-  bool velko_unset_ = false;  // start() without VELKO at all
+  // or be signalled.
+  StartedProgram start(const std::vector<std::string>& arguments);
+  RunOutcome finish(const StartedProgram& started);
 
   // Runs wavepick with these arguments in the working directory.
-  RunOutput run(const std::vector<std::string>& arguments);
+  RunOutcome run(const std::vector<std::string>& arguments);
+
+  bool velko_unset_ = false;  // runs without VELKO at all
 
   std::filesystem::path root_;
   std::filesystem::path velko_;
@@ -81,6 +71,12 @@ class WavepickRun : public ::testing::Test {
   std::map<std::string, std::string> environment_;  // added to the run's environment
 
  private:
+  // wavepick with these arguments in the working directory. Only this tree's
+  // VELKO variables and stand-ins reach it: PATH is the stand-ins' directory
+  // and the system's, VELKO the scratch tree unless velko_unset_, and
+  // environment_ comes last.
+  test_support::RunSetup setup_for(const std::vector<std::string>& arguments) const;
+
   std::optional<test_support::ScratchDir> scratch_;  // holds root_
 };
 

@@ -212,8 +212,8 @@ class WidthGroup : public WavepickRun {
     fs::permissions(bin_ / "width", fs::perms::owner_all);
   }
 
-  StartedRun start_run(const std::string& tag = "") {
-    return start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"}, tag);
+  StartedProgram start_run() {
+    return start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "out.sel"});
   }
 
   fs::path wrap(const std::string& name) const { return root_ / name; }
@@ -241,15 +241,15 @@ TEST_F(WidthGroup, AWidthThatIgnoresTheSignalIsKilledAfterItsGrace) {
       "trap '' TERM\necho ready > \"$WRAP_DIR/ready.fifo\"\nsleep 60\necho late > ewtemp.csv\n");
   fs::remove(wrap("width.pid"));
   Leftovers leftovers;
-  const StartedRun run = start_run();
+  const StartedProgram run = start_run();
   ASSERT_EQ(ready.read_line(), "ready") << "width never started";
   const pid_t width = pid_in(wrap("width.pid"));
   leftovers.pids = {run.pid, width};
   leftovers.groups = {width};
   ASSERT_GT(width, 0);
   ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-  const RunOutput output = finish(run);
-  EXPECT_EQ(output.status, 128 + SIGTERM) << output.err;
+  const RunOutcome output = finish(run);
+  EXPECT_EQ(output.exit_status_or_128_plus_signal(), 128 + SIGTERM) << output.err;
   EXPECT_EQ(group_members(width), std::vector<pid_t>{});
   EXPECT_FALSE(work_file_exists("ewtemp.csv"));
   EXPECT_EQ(read_work_file("out.sel"), "selection of an earlier run\n");
@@ -284,7 +284,7 @@ TEST_F(WidthGroup, AnEndingSignalEndsEveryProgramWidthStarted) {
     fs::remove(wrap("width.pid"));
     fs::remove(wrap("step.pid"));
     Leftovers leftovers;
-    const StartedRun run = start_run();
+    const StartedProgram run = start_run();
     ASSERT_EQ(ready.read_line(), "ready") << "the background step never started";
     const pid_t width = pid_in(wrap("width.pid"));
     const pid_t step = pid_in(wrap("step.pid"));
@@ -317,8 +317,8 @@ TEST_F(WidthGroup, AnEndingSignalEndsEveryProgramWidthStarted) {
     }
 
     ASSERT_EQ(::kill(run.pid, c.signal_number), 0);
-    const RunOutput output = finish(run);
-    EXPECT_EQ(output.status, 128 + c.signal_number) << output.err;
+    const RunOutcome output = finish(run);
+    EXPECT_EQ(output.exit_status_or_128_plus_signal(), 128 + c.signal_number) << output.err;
     // wavepick has ended: what is not gone now could still write later.
     EXPECT_EQ(group_members(width), std::vector<pid_t>{});
     EXPECT_FALSE(work_file_exists("ewtemp.csv"));
@@ -417,13 +417,13 @@ TEST_F(WidthGroup, AfterSIGKILLTheNextRunWaitsForWhatWidthLeftRunning) {
     fs::remove(wrap("order.log"));
     Leftovers leftovers;
     environment_["WRAP_HOLD"] = left;
-    const StartedRun first = start_run("-first-" + left);
+    const StartedProgram first = start_run();
     ASSERT_EQ(ready.read_line(), "ready") << "the first run's width never started";
     const pid_t width = pid_in(wrap("width.pid"));
     leftovers.pids = {width};
     leftovers.groups = {width};
     ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
-    EXPECT_EQ(finish(first).status, 128 + SIGKILL);
+    EXPECT_EQ(finish(first).exit_status_or_128_plus_signal(), 128 + SIGKILL);
     if (left == "step") {
       ASSERT_EQ(::kill(width, SIGKILL), 0);
       ASSERT_TRUE(eventually([&] { return !running(width); }));
@@ -438,7 +438,7 @@ TEST_F(WidthGroup, AfterSIGKILLTheNextRunWaitsForWhatWidthLeftRunning) {
     ::close(directory);
 
     environment_.erase("WRAP_HOLD");
-    const StartedRun next = start_run("-next-" + left);
+    const StartedProgram next = start_run();
     leftovers.pids.insert(next.pid);
     const bool told =
         eventually([&] { return file_text(next.err_path) == kWaiting || !running(next.pid); });
@@ -447,7 +447,7 @@ TEST_F(WidthGroup, AfterSIGKILLTheNextRunWaitsForWhatWidthLeftRunning) {
     EXPECT_EQ(file_text(wrap("order.log")), "") << "the next run's width ran too early";
 
     release.write_line("go");
-    const RunOutput output = finish(next);
+    const RunOutcome output = finish(next);
     leftovers.pids.erase(next.pid);
     EXPECT_EQ(output.status, 0) << output.err;
     EXPECT_EQ(output.err, kWaiting);
@@ -472,7 +472,7 @@ TEST_F(WidthGroup, MembersThatOutliveANormalEndAreWaitedFor) {
   wrapped_width("(read go < \"$WRAP_DIR/release.fifo\"; exec \"$STANDIN_WIDTH\") &\nexit 0\n");
   fs::remove(wrap("width.pid"));
   Leftovers leftovers;
-  const StartedRun run = start_run();
+  const StartedProgram run = start_run();
   leftovers.pids.insert(run.pid);
   ASSERT_TRUE(eventually([&] { return pid_in(wrap("width.pid")) > 0; }));
   const pid_t width = pid_in(wrap("width.pid"));
@@ -480,7 +480,7 @@ TEST_F(WidthGroup, MembersThatOutliveANormalEndAreWaitedFor) {
   ASSERT_TRUE(eventually([&] { return !process_state(width).exists; }));
   EXPECT_TRUE(running(run.pid));
   release.write_line("go");
-  const RunOutput output = finish(run);
+  const RunOutcome output = finish(run);
   leftovers.pids.erase(run.pid);
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(output.err, "");
@@ -506,14 +506,14 @@ TEST_F(WidthGroup, AFolderOfOutputSwappedWhileWidthRunsCannotRedirectTheResult) 
   const std::string slice_before = file_text(list / "GF0500.10");
   fs::create_directories(work_ / "alice" / "out");
   Leftovers leftovers;
-  const StartedRun run =
+  const StartedProgram run =
       start({"5000.5", "5099", "26", "plain.mod", "1", "7.5", "0", "alice/out/GF0500.10"});
   leftovers.pids.insert(run.pid);
   ASSERT_EQ(ready.read_line(), "ready") << "width never started";
   fs::rename(work_ / "alice" / "out", work_ / "alice" / "out.old");
   fs::create_directory_symlink(list, work_ / "alice" / "out");
   release.write_line("go");
-  const RunOutput output = finish(run);
+  const RunOutcome output = finish(run);
   leftovers.pids.erase(run.pid);
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(file_text(list / "GF0500.10"), slice_before);
@@ -554,7 +554,7 @@ TEST_F(WidthGroup, HelpersThatLeaveTheGroupAreEndedToo) {
     }
     write_work_file("out.sel", earlier);
     Leftovers leftovers;
-    const StartedRun run = start_run();
+    const StartedProgram run = start_run();
     leftovers.pids.insert(run.pid);
     ASSERT_TRUE(eventually([&] { return fs::exists(wrap("helper.pid")); }))
         << "width started no helper";
@@ -565,9 +565,10 @@ TEST_F(WidthGroup, HelpersThatLeaveTheGroupAreEndedToo) {
     if (c.signalled) {
       ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
     }
-    const RunOutput output = finish(run);
+    const RunOutcome output = finish(run);
     leftovers.pids.erase(run.pid);
-    EXPECT_EQ(output.status, c.signalled ? 128 + SIGTERM : 0) << output.err;
+    EXPECT_EQ(output.exit_status_or_128_plus_signal(), c.signalled ? 128 + SIGTERM : 0)
+        << output.err;
     // Reaped by wavepick: had it survived, another process would hold it now.
     EXPECT_FALSE(process_state(helper).exists) << "the helper outlived wavepick";
     const int directory = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
