@@ -48,19 +48,14 @@ std::string wavelength_text(std::int32_t line_number, const IronsiftState& state
 // The picture of the plot mode: its device, closed when the plot mode ends,
 // and the file a picture-file device writes then (put in place through the
 // folder held since the check), which one line on standard error names.
-// However the plot mode ends (a stop calls exit and unwinds no scope, so a
-// process-end hook stands in for the scope's end), it is finished once.
+// However the plot mode ends, it leaves through this scope: a stop or a
+// report unwinds to run_program and runs the destructor on the way. An
+// ending signal unwinds nothing: its handler cleans up through the registry
+// of pending outputs and ends the process, and no picture is put in place.
 class PictureSession {
  public:
-  PictureSession(PgplotDevice& device, std::string picture_file) {
-    device_ = &device;
-    picture_file_ = std::move(picture_file);
-    static bool hook_set = false;
-    if (!hook_set) {
-      hook_set = true;
-      std::atexit(finish);
-    }
-  }
+  PictureSession(PgplotDevice& device, std::string picture_file)
+      : device_(&device), picture_file_(std::move(picture_file)) {}
   ~PictureSession() { finish(); }
   PictureSession(const PictureSession&) = delete;
   PictureSession& operator=(const PictureSession&) = delete;
@@ -68,7 +63,7 @@ class PictureSession {
  private:
   // Closes the device (a picture file is written now) and says where the
   // picture went; nothing when the device never opened.
-  static void finish() {
+  void finish() {
     PgplotDevice* device = std::exchange(device_, nullptr);
     if (device == nullptr) return;
     const bool was_open = device->is_open();
@@ -78,8 +73,8 @@ class PictureSession {
     note(std::string(there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo) + picture_file_);
   }
 
-  static inline PgplotDevice* device_ = nullptr;
-  static inline std::string picture_file_;
+  PgplotDevice* device_;
+  std::string picture_file_;
 };
 
 }  // namespace
