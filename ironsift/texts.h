@@ -277,6 +277,29 @@ inline constexpr std::string_view kLineIsRejected = "rejected";
 
 // ---- the plots' statistics, devices and clipping ---------------------------
 
+// The statistics lines on standard error, one per species ({mean} and
+// {sigma} with three decimals, {slope} as kSlopeValue or kNone, {t} as
+// kSlopeT or kSlopeTNone), the width plot's with its reduced-width slope
+// ({reduced_width}: kReducedWidthSlope or kNone); then the ionisation
+// balance.
+inline constexpr std::string_view kStatisticsNoLine =
+    "{species}: n 0, mean none, sigma none, slope none";
+inline constexpr std::string_view kStatisticsLine =
+    "{species}: n {n}, mean {mean}, sigma {sigma}, slope {slope}, {t}";
+inline constexpr std::string_view kStatisticsLineReducedWidth =
+    "{species}: n {n}, mean {mean}, sigma {sigma}, slope {slope}, {t}, reduced-width slope "
+    "{reduced_width}";
+inline constexpr std::string_view kReducedWidthSlope = "{slope} +- {error}, {t}";
+// A slope with its error ({error}: kNone when it has none) and the unit of x;
+// {plus_minus} is kLinePlusMinus on standard error.
+inline constexpr std::string_view kSlopeValue = "{slope}{plus_minus}{error} per {unit}";
+inline constexpr std::string_view kLinePlusMinus = " +- ";
+inline constexpr std::string_view kSlopeT = "t {t}";
+inline constexpr std::string_view kSlopeTNone = "t none";
+inline constexpr std::string_view kBalanceLine = "Fe II - Fe I: {difference} +- {error}";
+inline constexpr std::string_view kBalanceNone = "Fe II - Fe I: none";
+inline constexpr std::string_view kNone = "none";
+
 // The device refused before anything is drawn (said by say, status 1): a
 // device the library does not offer ({types}: those it does), a window
 // whose X display cannot be opened, a picture file that cannot be written
