@@ -324,12 +324,17 @@ inline constexpr std::string_view kWindowTitle = "ironsift {star} {mode}";
 // names all lines in use) and the legend beside the frame. "\gs" is sigma,
 // "\(2233)" plus-minus.
 inline constexpr std::string_view kPooledRowName = "all";
-inline constexpr std::string_view kPlotSigma = "\\gs ";
+// The cells of a row: count, mean, sigma (three decimals each).
+inline constexpr std::string_view kPlotCountCell = "n {n}";
+inline constexpr std::string_view kPlotMeanCell = "mean {mean}";
+inline constexpr std::string_view kPlotSigmaCell = "\\gs {sigma}";
+// The slope cell: {slope} from slope_text with kPlotPlusMinus.
+inline constexpr std::string_view kPlotSlopeCell = "slope {slope}";
 inline constexpr std::string_view kPlotPlusMinus = " \\(2233) ";
 // The plot's cells for a slope's significance ("t 2.40") and, on the row of
 // all lines, the ionisation balance ("Fe II - Fe I 0.150 \(2233) 0.031").
-inline constexpr std::string_view kPlotSlopeT = "t ";
-inline constexpr std::string_view kPlotBalance = "Fe II - Fe I ";
+inline constexpr std::string_view kPlotSlopeTCell = "t {t}";
+inline constexpr std::string_view kPlotBalanceCell = "Fe II - Fe I {difference} \\(2233) {error}";
 inline constexpr std::string_view kPlotNone = "none";
 inline constexpr std::string_view kLegendFe1 = "Fe I";
 inline constexpr std::string_view kLegendFe2 = "Fe II";
