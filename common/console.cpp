@@ -40,7 +40,7 @@ void write_out(std::string_view record) {
   std::fputc('\n', stdout);
   if (std::ferror(stdout)) {
     // The console is gone (a closed pipe, a full disk behind a redirection).
-    io_fatal(IoError::WriteFailure, kUnitConsoleOut, "standard output");
+    io_fatal(IoError::WriteFailure, kUnitConsoleOut, record_texts::kStandardOutput);
   }
 }
 
@@ -68,7 +68,7 @@ bool read_line(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (c == EOF && std::ferror(stdin))
-    io_fatal(IoError::ReadFailure, kUnitConsoleIn, "standard input");
+    io_fatal(IoError::ReadFailure, kUnitConsoleIn, record_texts::kStandardInput);
   return any;
 }
 

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "program_end.h"
+#include "record_layer_texts.h"
 #include "report.h"
+#include "text_fill.h"
 
 namespace velko {
 
@@ -111,10 +113,9 @@ void refuse_broken_link_chain(std::string_view name, int unit) {
   if (chain.error == 0) return;
   // Said before anything is asked or run, so that no answer or computation is
   // lost to a name that could never be written.
-  const std::string note =
-      chain.error == ELOOP
-          ? "the links from " + file + " never reach a file; nothing was written"
-          : "the file that " + file + " leads to cannot be reached; nothing was written";
+  const std::string note = chain.error == ELOOP
+                               ? fill_text(record_texts::kLinksNeverReachFile, {{"file", file}})
+                               : fill_text(record_texts::kLinkTargetUnreachable, {{"file", file}});
   io_fatal(open_error_of(chain.error), unit, file, {},
            FailureReason{chain.error, chain.failed_at, note});
 }
@@ -150,11 +151,11 @@ IoError open_error_of(int err) {
 
 std::string_view kind_of_non_regular(mode_t mode) {
   if (S_ISREG(mode)) return {};
-  if (S_ISDIR(mode)) return "is a directory";
-  if (S_ISFIFO(mode)) return "is a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
-  if (S_ISSOCK(mode)) return "is a socket";
-  return "is not a regular file";
+  if (S_ISDIR(mode)) return record_texts::kIsDirectory;
+  if (S_ISFIFO(mode)) return record_texts::kIsFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return record_texts::kIsDevice;
+  if (S_ISSOCK(mode)) return record_texts::kIsSocket;
+  return record_texts::kIsNotRegular;
 }
 
 }  // namespace velko

@@ -9,17 +9,12 @@
 #include "file_naming.h"
 #include "held_folders.h"
 #include "program_end.h"
+#include "record_layer_texts.h"
 #include "report.h"
+#include "text_fill.h"
 
 namespace velko {
 namespace {
-
-// "<name><text>" when the name leads to another file while it is looked at.
-constexpr std::string_view kChangedAtCheck =
-    " changed while it was being checked (another file or a link was put in its place); "
-    "nothing was written";
-constexpr std::string_view kNoTemporaryIn = "cannot create a temporary file in ";
-constexpr std::string_view kCurrentDirectory = "the current directory";
 
 [[noreturn]] void fail_open(const OutputTarget& target, int unit, int err) {
   io_fatal(open_error_of(err), unit, target.name, {}, {err, {}});
@@ -27,7 +22,7 @@ constexpr std::string_view kCurrentDirectory = "the current directory";
 
 [[noreturn]] void fail_changed(const OutputTarget& target, int unit) {
   io_fatal(IoError::OpenFailure, unit, target.name, {},
-           FailureReason{0, target.name + std::string(kChangedAtCheck)});
+           FailureReason{0, fill_text(record_texts::kChangedAtCheck, {{"file", target.name}})});
 }
 
 // Appending reads the old records; replacing only writes.
@@ -139,7 +134,8 @@ void open_in_held_folder(OutputTarget& target, int unit, bool append, const Held
 }  // namespace
 
 std::string no_temporary_reason(const std::string& folder) {
-  return std::string(kNoTemporaryIn) + (folder == "." ? std::string(kCurrentDirectory) : folder);
+  return fill_text(record_texts::kNoTemporaryIn,
+                   {{"folder", folder == "." ? record_texts::kCurrentDirectory : folder}});
 }
 
 OutputTarget find_output_target(std::string_view name, int unit, bool append) {

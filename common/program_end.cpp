@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "child_group.h"
+#include "record_layer_texts.h"
 
 namespace velko {
 namespace {
@@ -94,7 +95,7 @@ void stop_program(int status) {
   // Console records that could not be written (a closed pipe, a full disk
   // behind a redirection) must not end the run as a success.
   if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kExitNormal)
-    io_fatal(IoError::WriteFailure, kUnitConsoleOut, "standard output");
+    io_fatal(IoError::WriteFailure, kUnitConsoleOut, record_texts::kStandardOutput);
   end_after_cleanup(status);
 }
 

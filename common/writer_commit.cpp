@@ -12,25 +12,13 @@
 #include "file_naming.h"
 #include "placement.h"
 #include "program_end.h"
+#include "record_layer_texts.h"
 #include "record_writer.h"
 #include "report.h"
+#include "text_fill.h"
 
 namespace velko {
 namespace {
-
-constexpr std::string_view kChangedBeforeCommit =
-    " was replaced by another file or a link after it was checked; the new content was not "
-    "written to it";
-// "nothing was changed: A and B are as before".
-constexpr std::string_view kNothingChanged = "nothing was changed: ";
-constexpr std::string_view kIncomplete = " may be incomplete; any other file is as before";
-// "<name> may be incomplete; <names> already hold(s) the new content; any
-// other file is as before".
-constexpr std::string_view kIncompleteAfterCopies = " may be incomplete; ";
-constexpr std::string_view kHoldsNewContent =
-    " already holds the new content; any other file is as before";
-constexpr std::string_view kHoldNewContent =
-    " already hold the new content; any other file is as before";
 
 IoError placement_error_of(int err) {
   return open_error_of(err) == IoError::PermissionDenied ? IoError::PermissionDenied
@@ -65,11 +53,13 @@ void commit_together(std::span<RecordWriter* const> writers) {
   placed.reserve(writers.size());
   std::string names;
   for (RecordWriter* writer : writers) {
-    if (!names.empty()) names += writers.size() > 2 ? ", " : " and ";
+    if (!names.empty())
+      names += writers.size() > 2 ? record_texts::kListComma : record_texts::kListAnd;
     names += writer->name();
   }
-  const std::string untouched =
-      std::string(kNothingChanged) + names + (writers.size() > 1 ? " are" : " is") + " as before";
+  const std::string untouched = fill_text(
+      writers.size() > 1 ? record_texts::kNothingChangedMany : record_texts::kNothingChangedOne,
+      {{"names", names}});
   // Copies finished before a later one failed: they cannot be taken back, so
   // the report names them as holding the new content.
   std::string copied;
@@ -81,15 +71,16 @@ void commit_together(std::span<RecordWriter* const> writers) {
     writer.content_.discard();
     writer.closed_ = true;
     const std::string& name = writer.name();
-    std::string note = copy_begun           ? name + std::string(kIncomplete)
+    std::string note = copy_begun           ? fill_text(record_texts::kIncomplete, {{"file", name}})
                        : writers.size() > 1 ? untouched
                                             : std::string();
     if (copy_begun && !copied.empty()) {
-      note = name + std::string(kIncompleteAfterCopies) + copied +
-             std::string(copies_done == 1 ? kHoldsNewContent : kHoldNewContent);
+      note = fill_text(copies_done == 1 ? record_texts::kIncompleteAfterOneCopy
+                                        : record_texts::kIncompleteAfterCopies,
+                       {{"file", name}, {"copied", copied}});
     }
     if (result.outcome == PlaceResult::Outcome::NameChanged) {
-      const std::string what = name + std::string(kChangedBeforeCommit);
+      const std::string what = fill_text(record_texts::kChangedBeforeCommit, {{"file", name}});
       io_fatal(IoError::WriteFailure, writer.unit_, name, {}, FailureReason{0, what, note});
     }
     io_fatal(placement_error_of(result.error), writer.unit_, name, {},
@@ -116,7 +107,8 @@ void commit_together(std::span<RecordWriter* const> writers) {
     if (writer->closed_ || writer->placement_ != Placement::Copy) continue;
     const PlaceResult result = put_by_copy(writer->target_, writer->content_);
     if (!result.ok()) fail(*writer, result, true);
-    copied += (copied.empty() ? "" : ", ") + writer->name();
+    if (!copied.empty()) copied += record_texts::kListComma;
+    copied += writer->name();
     ++copies_done;
   }
   for (PlacedStep& step : placed) finish(step);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "text_fill.h"
 #include "texts.h"
 
 namespace ironsift {
@@ -40,12 +41,6 @@ float world_y(const PlotFrame& frame, float ndc) {
 }
 
 bool finite_place(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // The part of the line a = mean + slope (x - x_mean) inside the frame, as
 // (x1, x2, y1, y2); false when it misses the frame.
@@ -214,10 +209,16 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics, const
                        double mean, double sigma, std::string slope, std::string t) {
     const float y = world_y(frame, kRowY[r]);
     std::array<std::string, 6> cells = {
-        std::string(name), "n " + std::to_string(n), {}, {}, std::move(slope), std::move(t)};
+        std::string(name),
+        velko::fill_text(texts::kPlotCountCell, {{"n", std::to_string(n)}}),
+        {},
+        {},
+        std::move(slope),
+        std::move(t)};
     if (has_mean) {
-      cells[2] = "mean " + formatted("%.3f", mean);
-      cells[3] = std::string(texts::kPlotSigma) + formatted("%.3f", sigma);
+      cells[2] = velko::fill_text(texts::kPlotMeanCell, {{"mean", velko::decimal_text(mean, 3)}});
+      cells[3] =
+          velko::fill_text(texts::kPlotSigmaCell, {{"sigma", velko::decimal_text(sigma, 3)}});
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const float x = world_x(frame, kColumnX[c]);
@@ -228,10 +229,13 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics, const
   for (std::size_t t = 0; t < species.size(); ++t) {
     const SpeciesStatistics& s = statistics.species[t];
     row(t, species[t]->colour, species[t]->name, s.n, s.n > 0, s.mean, s.sigma,
-        s.n > 0 ? "slope " + slope_text(s, texts::kPlotPlusMinus, statistics.x_unit)
-                : std::string(),
-        s.has_slope_t ? std::string(texts::kPlotSlopeT) + formatted("%.2f", s.slope_t)
-                      : std::string());
+        s.n > 0
+            ? velko::fill_text(texts::kPlotSlopeCell,
+                               {{"slope", slope_text(s, texts::kPlotPlusMinus, statistics.x_unit)}})
+            : std::string(),
+        s.has_slope_t
+            ? velko::fill_text(texts::kPlotSlopeTCell, {{"t", velko::decimal_text(s.slope_t, 2)}})
+            : std::string());
     std::array<double, 4> segment{};
     if (s.has_slope && trend_inside_frame(s, frame, segment)) {
       add_mark(page, line_mark(static_cast<float>(segment[0]), static_cast<float>(segment[1]),
@@ -244,9 +248,10 @@ void add_trends_and_rows(PlotPage& page, const PlotStatistics& statistics, const
   std::string balance_cell;
   if (balance.has_difference) {
     balance_cell =
-        std::string(texts::kPlotBalance) + formatted("%.3f", balance.difference) +
-        std::string(texts::kPlotPlusMinus) +
-        (balance.has_error ? formatted("%.3f", balance.error) : std::string(texts::kPlotNone));
+        velko::fill_text(texts::kPlotBalanceCell,
+                         {{"difference", velko::decimal_text(balance.difference, 3)},
+                          {"error", balance.has_error ? velko::decimal_text(balance.error, 3)
+                                                      : std::string(texts::kPlotNone)}});
   }
   row(2, kForegroundColour, texts::kPooledRowName, statistics.pooled_n, statistics.has_pooled,
       statistics.pooled_mean, statistics.pooled_sigma, std::move(balance_cell), std::string());

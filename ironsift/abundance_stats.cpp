@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text_fill.h"
+#include "texts.h"
+
 namespace ironsift {
 
 bool mean_and_sigma(const FeTables& tables, float& mean, float& sigma) {
@@ -132,68 +135,67 @@ IonisationBalance ionisation_balance(const SpeciesStatistics& fe1, const Species
   return balance;
 }
 
-std::string balance_line(const IonisationBalance& balance) {
-  std::string line = "Fe II - Fe I: ";
-  if (!balance.has_difference) return line + "none";
-  char text[96];
-  std::snprintf(text, sizeof text, "%.3f +- ", balance.difference);
-  line += text;
-  if (!balance.has_error) return line + "none";
-  std::snprintf(text, sizeof text, "%.3f", balance.error);
-  return line + text;
-}
-
-std::string slope_text(const SpeciesStatistics& stats, std::string_view plus_minus,
-                       std::string_view x_unit) {
-  if (!stats.has_slope) return "none";
-  char text[64];
-  std::snprintf(text, sizeof text, "%#.3g", stats.slope);
-  std::string slope = text;
-  slope += plus_minus;
-  if (stats.has_slope_error) {
-    std::snprintf(text, sizeof text, "%#.3g", stats.slope_error);
-    slope += text;
-  } else {
-    slope += "none";
-  }
-  slope += " per ";
-  slope += x_unit;
-  return slope;
-}
-
 namespace {
 
-std::string t_text(bool has_t, double t) {
-  if (!has_t) return "t none";
-  char text[64];
-  std::snprintf(text, sizeof text, "t %.2f", t);
+// A number with three significant digits, trailing zeros kept ("%#.3g"), as
+// slopes and their errors are shown.
+std::string significant_text(double value) {
+  const int size = std::snprintf(nullptr, 0, "%#.3g", value);
+  if (size <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%#.3g", value);
+  text.resize(static_cast<std::size_t>(size));
   return text;
+}
+
+std::string t_text(bool has_t, double t) {
+  if (!has_t) return std::string(texts::kSlopeTNone);
+  return velko::fill_text(texts::kSlopeT, {{"t", velko::decimal_text(t, 2)}});
 }
 
 }  // namespace
 
+std::string balance_line(const IonisationBalance& balance) {
+  if (!balance.has_difference) return std::string(texts::kBalanceNone);
+  return velko::fill_text(texts::kBalanceLine,
+                          {{"difference", velko::decimal_text(balance.difference, 3)},
+                           {"error", balance.has_error ? velko::decimal_text(balance.error, 3)
+                                                       : std::string(texts::kNone)}});
+}
+
+std::string slope_text(const SpeciesStatistics& stats, std::string_view plus_minus,
+                       std::string_view x_unit) {
+  if (!stats.has_slope) return std::string(texts::kNone);
+  return velko::fill_text(texts::kSlopeValue,
+                          {{"slope", significant_text(stats.slope)},
+                           {"plus_minus", plus_minus},
+                           {"error", stats.has_slope_error ? significant_text(stats.slope_error)
+                                                           : std::string(texts::kNone)},
+                           {"unit", x_unit}});
+}
+
 std::string statistics_line(std::string_view species_name, const SpeciesStatistics& stats,
                             std::string_view x_unit, bool with_reduced_width) {
-  std::string line(species_name);
-  if (stats.n == 0) return line + ": n 0, mean none, sigma none, slope none";
-  char text[160];
-  std::snprintf(text, sizeof text, ": n %d, mean %.3f, sigma %.3f, slope ", stats.n, stats.mean,
-                stats.sigma);
-  line +=
-      text + slope_text(stats, " +- ", x_unit) + ", " + t_text(stats.has_slope_t, stats.slope_t);
-  if (!with_reduced_width) return line;
+  if (stats.n == 0) return velko::fill_text(texts::kStatisticsNoLine, {{"species", species_name}});
   const SlopeFit& rw = stats.reduced_width;
-  line += ", reduced-width slope ";
-  if (!rw.has_slope) return line + "none";
-  std::snprintf(text, sizeof text, "%#.3g +- ", rw.slope);
-  line += text;
-  if (rw.has_error) {
-    std::snprintf(text, sizeof text, "%#.3g", rw.error);
-    line += text;
-  } else {
-    line += "none";
-  }
-  return line + ", " + t_text(rw.has_t, rw.t);
+  const std::string reduced_width =
+      !with_reduced_width ? std::string()
+      : !rw.has_slope
+          ? std::string(texts::kNone)
+          : velko::fill_text(
+                texts::kReducedWidthSlope,
+                {{"slope", significant_text(rw.slope)},
+                 {"error", rw.has_error ? significant_text(rw.error) : std::string(texts::kNone)},
+                 {"t", t_text(rw.has_t, rw.t)}});
+  return velko::fill_text(
+      with_reduced_width ? texts::kStatisticsLineReducedWidth : texts::kStatisticsLine,
+      {{"species", species_name},
+       {"n", std::to_string(stats.n)},
+       {"mean", velko::decimal_text(stats.mean, 3)},
+       {"sigma", velko::decimal_text(stats.sigma, 3)},
+       {"slope", slope_text(stats, texts::kLinePlusMinus, x_unit)},
+       {"t", t_text(stats.has_slope_t, stats.slope_t)},
+       {"reduced_width", reduced_width}});
 }
 
 }  // namespace ironsift

@@ -64,7 +64,9 @@ struct SpeciesStatistics {
   bool has_slope_t = false;
   double slope_t = 0.0;
   SlopeFit reduced_width;
-  // The fitted abundance at x (has_slope only).
+  // trend_at
+  // Returns: the fitted abundance at x (meaningful with has_slope only).
+  // Ends the program: never.
   double trend_at(double x) const { return mean + slope * (x - x_mean); }
 };
 

@@ -11,6 +11,7 @@
 #include "fe_tables.h"
 #include "program_end.h"
 #include "record_reader.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "warnings.h"
 
@@ -68,7 +69,7 @@ AllLinesRequest take_all_lines_option(int& argc, char** argv) {
       continue;
     }
     if (request.given) {
-      note(texts::kAllLinesTwice);
+      say(texts::kAllLinesTwice);
       velko::stop_program(kExitUsageError);
     }
     request.given = true;
@@ -80,7 +81,7 @@ AllLinesRequest take_all_lines_option(int& argc, char** argv) {
 
 void refuse_all_lines_outside_plot_modes(const AllLinesRequest& request, char run_mode) {
   if (request.given && run_mode != 'w' && run_mode != 'c') {
-    note(texts::kAllLinesModeI);
+    say(texts::kAllLinesModeI);
     velko::stop_program(kExitUsageError);
   }
 }
@@ -136,14 +137,14 @@ int carry_earlier_rejections(IronsiftState& state) {
   }
   if (carried.empty()) return 0;
   std::sort(carried.begin(), carried.end());
-  std::string message = std::to_string(carried.size()) +
-                        (carried.size() == 1 ? " line not in " : " lines not in ") + observed_name +
-                        (carried.size() == 1 ? " starts rejected: " : " start rejected: ");
-  for (std::size_t i = 0; i < carried.size(); ++i) {
-    if (i > 0) message += ", ";
-    message += std::to_string(carried[i]);
+  std::string lines;
+  for (const std::int32_t number : carried) {
+    if (!lines.empty()) lines += texts::kCarriedLineComma;
+    lines += std::to_string(number);
   }
-  note(message);
+  note(velko::fill_text(
+      carried.size() == 1 ? texts::kCarriedOneLine : texts::kCarriedLines,
+      {{"count", std::to_string(carried.size())}, {"file", observed_name}, {"lines", lines}}));
   return static_cast<int>(carried.size());
 }
 

@@ -24,6 +24,7 @@ extern "C" {
 #include "process_env.h"
 #include "program_end.h"
 #include "temporary_names.h"
+#include "text_fill.h"
 #include "texts.h"
 #include "unique_fd.h"
 
@@ -217,15 +218,14 @@ std::string device_refusal(std::string_view device_name) {
   const bool known =
       window || types.empty() || std::find(types.begin(), types.end(), type) != types.end();
   if (!known) {
-    return std::string(texts::kDeviceUnknownStart) + std::string(device_name) +
-           std::string(texts::kDeviceUnknownMiddle) + joined(types) +
-           std::string(texts::kDeviceUnknownEnd);
+    return velko::fill_text(texts::kDeviceUnknown,
+                            {{"device", device_name}, {"types", joined(types)}});
   }
   if (window && !display_opens()) {
     const char* display = std::getenv("DISPLAY");
-    return std::string(texts::kDeviceNotOpenedStart) + std::string(device_name) +
-           std::string(texts::kDisplayNotOpenedMiddle) + (display != nullptr ? display : "") +
-           std::string(texts::kDisplayNotOpenedEnd);
+    return velko::fill_text(
+        texts::kDisplayNotOpened,
+        {{"device", device_name}, {"display", display != nullptr ? display : ""}});
   }
   const std::string file = picture_file_name(device_name);
   if (!file.empty()) {
@@ -236,33 +236,22 @@ std::string device_refusal(std::string_view device_name) {
       if (const int err = held_picture().hold(file, inner)) reason = std::strerror(err);
     }
     if (!reason.empty()) {
-      return std::string(texts::kPictureNotWritableStart) + file +
-             std::string(texts::kPictureNotWritableMiddle) + reason +
-             std::string(texts::kPictureNotWritableEnd);
+      return velko::fill_text(texts::kPictureNotWritable, {{"file", file}, {"reason", reason}});
     }
   }
   return {};
 }
 
 std::string device_failure_message(std::string_view device_name, bool display_set) {
-  std::string message(texts::kDeviceNotOpenedStart);
-  message += device_name;
   // The advice to set DISPLAY only where it is not set.
-  if (is_window_device(device_name) && !display_set) {
-    message += texts::kDeviceNoDisplay;
-    message += texts::kDeviceNotOpenedEnd;
-  } else if (is_window_device(device_name)) {
-    // The display was reachable when the device was checked: its server has
-    // refused the window's own connection, or has gone since.
-    const char* display = std::getenv("DISPLAY");
-    message += texts::kDisplayNotOpenedMiddle;
-    message += display != nullptr ? display : "";
-    message += texts::kDisplayGoneEnd;
-  } else {
-    message += texts::kDeviceNotOpenedQuoteEnd;
-    message += texts::kDeviceNotOpenedOtherEnd;
-  }
-  return message;
+  if (!is_window_device(device_name))
+    return velko::fill_text(texts::kDeviceNotOpened, {{"device", device_name}});
+  if (!display_set) return velko::fill_text(texts::kDeviceNoDisplay, {{"device", device_name}});
+  // The display was reachable when the device was checked: its server has
+  // refused the window's own connection, or has gone since.
+  const char* display = std::getenv("DISPLAY");
+  return velko::fill_text(texts::kDisplayGone, {{"device", device_name},
+                                                {"display", display != nullptr ? display : ""}});
 }
 
 LibraryLinesHeld::LibraryLinesHeld() {

@@ -37,9 +37,8 @@ constexpr const char* kCursorTraceVariable = "IRONSIFT_CURSOR_TRACE";
 std::string wavelength_text(std::int32_t line_number, const IronsiftState& state) {
   for (const LineTableEntry& entry : state.line_table) {
     if (entry.line_number == line_number) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.3f A", entry.wavelength);
-      return text;
+      return velko::fill_text(texts::kWavelengthInTable,
+                              {{"wavelength", velko::decimal_text(entry.wavelength, 3)}});
     }
   }
   return std::string(texts::kWavelengthNotInTable);
@@ -48,19 +47,14 @@ std::string wavelength_text(std::int32_t line_number, const IronsiftState& state
 // The picture of the plot mode: its device, closed when the plot mode ends,
 // and the file a picture-file device writes then (put in place through the
 // folder held since the check), which one line on standard error names.
-// However the plot mode ends (a stop calls exit and unwinds no scope, so a
-// process-end hook stands in for the scope's end), it is finished once.
+// However the plot mode ends, it leaves through this scope: a stop or a
+// report unwinds to run_program and runs the destructor on the way. An
+// ending signal unwinds nothing: its handler cleans up through the registry
+// of pending outputs and ends the process, and no picture is put in place.
 class PictureSession {
  public:
-  PictureSession(PgplotDevice& device, std::string picture_file) {
-    device_ = &device;
-    picture_file_ = std::move(picture_file);
-    static bool hook_set = false;
-    if (!hook_set) {
-      hook_set = true;
-      std::atexit(finish);
-    }
-  }
+  PictureSession(PgplotDevice& device, std::string picture_file)
+      : device_(&device), picture_file_(std::move(picture_file)) {}
   ~PictureSession() { finish(); }
   PictureSession(const PictureSession&) = delete;
   PictureSession& operator=(const PictureSession&) = delete;
@@ -68,18 +62,19 @@ class PictureSession {
  private:
   // Closes the device (a picture file is written now) and says where the
   // picture went; nothing when the device never opened.
-  static void finish() {
+  void finish() {
     PgplotDevice* device = std::exchange(device_, nullptr);
     if (device == nullptr) return;
     const bool was_open = device->is_open();
     device->close();
     if (!was_open || picture_file_.empty() || device->has_cursor()) return;
     const bool there = put_picture_in_place(picture_file_);
-    note(std::string(there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo) + picture_file_);
+    note(velko::fill_text(there ? texts::kPlotWrittenTo : texts::kPlotNotWrittenTo,
+                          {{"file", picture_file_}}));
   }
 
-  static inline PgplotDevice* device_ = nullptr;
-  static inline std::string picture_file_;
+  PgplotDevice* device_;
+  std::string picture_file_;
 };
 
 }  // namespace
@@ -104,8 +99,8 @@ int list_rejected_lines(const FeTables& tables) {
 }
 
 std::string window_title(const IronsiftState& state) {
-  return std::string(texts::kWindowTitleProgram) + " " + state.star.trimmed() + " " +
-         state.run_mode;
+  return velko::fill_text(texts::kWindowTitle, {{"star", state.star.trimmed()},
+                                                {"mode", std::string_view(&state.run_mode, 1)}});
 }
 
 void report_statistics(const PlotStatistics& statistics) {
@@ -118,25 +113,33 @@ void report_statistics(const PlotStatistics& statistics) {
 }
 
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,
-                             const IronsiftState& state) {
-  char values[96];
-  std::snprintf(values, sizeof values, "W = %.1f mA, A = %.3f", static_cast<double>(line.width),
-                static_cast<double>(line.abundance));
-  return std::string(line.use_flag > 0 ? texts::kLineRestored : texts::kLineRejected) + ": line " +
-         std::to_string(line.line_number) + ", " + std::string(species.name) + ", " +
-         wavelength_text(line.line_number, state) + ", " + values;
+                             const IronsiftState& state, const ClipRejection* clip) {
+  const std::string round = clip != nullptr ? std::to_string(clip->round) : std::string();
+  const std::string distance =
+      clip != nullptr ? velko::decimal_text(clip->distance, 2) : std::string();
+  return velko::fill_text(
+      clip != nullptr ? texts::kClipRejectedLine : texts::kFlagChangeLine,
+      {{"change", line.use_flag > 0 ? texts::kLineRestored : texts::kLineRejected},
+       {"line", std::to_string(line.line_number)},
+       {"species", species.name},
+       {"wavelength", wavelength_text(line.line_number, state)},
+       {"width", velko::decimal_text(line.width, 1)},
+       {"abundance", velko::decimal_text(line.abundance, 3)},
+       {"round", round},
+       {"distance", distance}});
 }
 
 std::string line_name_line(const FeLine& line, const FeSpecies& species,
                            const IronsiftState& state) {
-  char values[128];
-  std::snprintf(values, sizeof values, "EP = %.2f eV, W = %.1f mA, A = %.3f",
-                static_cast<double>(line.excitation), static_cast<double>(line.width),
-                static_cast<double>(line.abundance));
-  return std::string(texts::kLineNamed) + ": line " + std::to_string(line.line_number) + ", " +
-         std::string(species.name) + ", " + wavelength_text(line.line_number, state) + ", " +
-         values + ", " +
-         std::string(line.use_flag > 0 ? texts::kLineInUse : texts::kLineIsRejected);
+  return velko::fill_text(
+      texts::kLineNameLine,
+      {{"line", std::to_string(line.line_number)},
+       {"species", species.name},
+       {"wavelength", wavelength_text(line.line_number, state)},
+       {"excitation", velko::decimal_text(line.excitation, 2)},
+       {"width", velko::decimal_text(line.width, 1)},
+       {"abundance", velko::decimal_text(line.abundance, 3)},
+       {"use", line.use_flag > 0 ? texts::kLineInUse : texts::kLineIsRejected}});
 }
 
 void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& state,
@@ -148,8 +151,7 @@ void show_plot_or_stop(AbundancePlot& plot, PlotDevice& device, IronsiftState& s
       velko::stop_program(velko::kExitNormal);
     case PlotExit::DeviceNotOpened:
       // Going on would ask the update question about lines nobody reviewed.
-      note(device_failure_message(plot_device_name(), display_is_set()));
-      velko::stop_program(velko::kExitStopFailure);
+      velko::fail(device_failure_message(plot_device_name(), display_is_set()));
   }
 }
 
@@ -174,10 +176,7 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
   if (picture) {
     // Refused before anything is drawn, asked or written.
     const std::string refusal = device_refusal(device_name);
-    if (!refusal.empty()) {
-      note(refusal);
-      velko::stop_program(velko::kExitStopFailure);
-    }
+    if (!refusal.empty()) velko::fail(refusal);
   }
   PlotScreeningRecord record(state, kind,
                              clip.given ? std::optional<double>(clip.k) : std::nullopt);
@@ -191,8 +190,7 @@ void run_plot_mode(IronsiftState& state, const ClipRequest& clip,
     sigma_clip(state.fe, clip.k, kind == PlotKind::Width ? &FeLine::width : &FeLine::excitation,
                ClipReports{[&state, &record](const FeLine& line, const ClipRejection& rejection) {
                              record.clipped(line, rejection);
-                             note(flag_change_line(line, *rejection.species, state) +
-                                  clip_rejection_suffix(rejection));
+                             note(flag_change_line(line, *rejection.species, state, &rejection));
                            },
                            [](const FeSpecies& species, int in_use) {
                              note(not_clipped_line(species, in_use));

@@ -11,6 +11,7 @@
 #include "clip_option.h"
 #include "ironsift_state.h"
 #include "plot_device.h"
+#include "sigma_clip.h"
 
 namespace ironsift {
 
@@ -37,13 +38,14 @@ std::string window_title(const IronsiftState& state);
 void report_statistics(const PlotStatistics& statistics);
 
 // flag_change_line
-//   The line on standard error for a line whose use flag a click changed:
-//   rejected or restored, line number, Fe I or Fe II, wavelength from the
-//   line table of params.dat (where the line number is in it), width and
-//   abundance.
+//   The line on standard error for a line whose use flag a click or
+//   clipping changed: rejected or restored, line number, Fe I or Fe II,
+//   wavelength from the line table of params.dat (where the line number is
+//   in it), width and abundance; for clipping (clip given) also the round
+//   and the distance, ", round 1, distance 3.42".
 // Returns: that line. Ends the program: never.
 std::string flag_change_line(const FeLine& line, const FeSpecies& species,
-                             const IronsiftState& state);
+                             const IronsiftState& state, const ClipRejection* clip = nullptr);
 
 // line_name_line
 //   The line on standard error for a line that a naming key picked: line

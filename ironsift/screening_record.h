@@ -24,10 +24,28 @@ namespace ironsift {
 // as clicked.
 class PlotScreeningRecord {
  public:
+  // PlotScreeningRecord
+  //   Takes the "before" statistics of the lines in use now; state is kept
+  //   and must outlive the record.
+  // Ends the program: never.
   PlotScreeningRecord(const IronsiftState& state, PlotKind kind, std::optional<double> clip_k);
+
+  // clipped
+  //   Notes a line that clipping rejected, with its round and distance.
+  // Returns: nothing.
+  // Ends the program: never.
   void clipped(const FeLine& line, const ClipRejection& rejection);
+
+  // clicked
+  //   Notes a line whose flag a click changed; after clipping it counts as
+  //   clicked, not clipped.
+  // Returns: nothing.
+  // Ends the program: never.
   void clicked(const FeLine& line);
-  // The rows as the tables stand now; the header first.
+
+  // rows
+  // Returns: the rows as the tables stand now; the header first.
+  // Ends the program: never.
   std::vector<std::string> rows() const;
 
  private:
@@ -38,13 +56,18 @@ class PlotScreeningRecord {
   std::map<const FeLine*, ClipRejection> clipped_;
 };
 
-// The rows of a screening in mode i with the verdicts of its last pass; the
-// header first.
+// threshold_rows
+// Returns: the rows of a screening in mode i with the verdicts of its last
+//   pass; the header first.
+// Ends the program: never.
 std::vector<std::string> threshold_rows(const IronsiftState& state, const MeasurementTable& table,
                                         const ScreeningResult& result);
 
-// With --stats, has the update write these rows (made when it commits) into
-// the statistics file; without, does nothing.
+// write_rows_at_update
+//   With --stats, has the update write the rows make_rows gives (made when
+//   it commits) into the statistics file; without, does nothing.
+// Returns: nothing.
+// Ends the program: never.
 void write_rows_at_update(std::function<std::vector<std::string>()> make_rows);
 
 }  // namespace ironsift

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "abundance_stats.h"
+#include "text_fill.h"
+#include "texts.h"
 
 namespace ironsift {
 
@@ -158,21 +160,19 @@ ClipResult sigma_clip(FeTables& tables, double k, float FeLine::*x_of, const Cli
 }
 
 std::string not_clipped_line(const FeSpecies& species, int in_use) {
-  return std::string(species.name) + ": " + std::to_string(in_use) +
-         (in_use == 1 ? " line" : " lines") + " in use, not clipped";
+  return velko::fill_text(texts::kNotClipped,
+                          {{"species", species.name},
+                           {"count", std::to_string(in_use)},
+                           {"lines", in_use == 1 ? texts::kOneLine : texts::kLines}});
 }
 
 std::string too_few_left_text(const FeSpecies& species, int round, int in_use) {
-  return std::string(species.name) + ": clipping round " + std::to_string(round) + " left " +
-         std::to_string(in_use) + (in_use == 1 ? " line" : " lines") + " in use, fewer than " +
-         std::to_string(kFewestLinesToClip) + ": not clipped further";
-}
-
-std::string clip_rejection_suffix(const ClipRejection& rejection) {
-  char text[96];
-  std::snprintf(text, sizeof text, ", round %d, distance %.2f", rejection.round,
-                rejection.distance);
-  return text;
+  return velko::fill_text(texts::kTooFewLeft,
+                          {{"species", species.name},
+                           {"round", std::to_string(round)},
+                           {"count", std::to_string(in_use)},
+                           {"lines", in_use == 1 ? texts::kOneLine : texts::kLines},
+                           {"fewest", std::to_string(kFewestLinesToClip)}});
 }
 
 }  // namespace ironsift

@@ -76,8 +76,4 @@ std::string not_clipped_line(const FeSpecies& species, int in_use);
 // Ends the program: never.
 std::string too_few_left_text(const FeSpecies& species, int round, int in_use);
 
-// ", round 1, distance 3.42": what a rejected line's report adds.
-// Ends the program: never.
-std::string clip_rejection_suffix(const ClipRejection& rejection);
-
 }  // namespace ironsift

@@ -16,7 +16,7 @@ namespace {
 constexpr int kExitUsageError = 2;
 
 [[noreturn]] void usage_error(const std::string& message) {
-  note(message);
+  say(message);
   velko::stop_program(kExitUsageError);
 }
 

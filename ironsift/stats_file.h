@@ -39,35 +39,60 @@ struct StatsRequest {
   std::string path;
 };
 
-// Takes "--stats FILE" or "--stats=FILE" out of the arguments (the rest move
-// down and argc shrinks). A missing or empty FILE, or a second --stats, is a
-// usage error: one line on standard error and status 2.
+// take_stats_option
+//   Takes "--stats FILE" or "--stats=FILE" out of the arguments (the rest
+//   move down and argc shrinks).
+// Returns: whether the option was given, and FILE.
+// Ends the program: with a usage error (one line on standard error, status 2)
+//   for a missing or empty FILE or a second --stats.
 StatsRequest take_stats_option(int& argc, char** argv);
 
-// With --stats, checks FILE now, before any question, through the record
-// writer (a path that cannot be written ends the run with the record layer's
-// report) and keeps the writer until the update puts the file in place.
+// open_stats_file
+//   With --stats, checks FILE now, before any question, through the record
+//   writer, and keeps the writer until the update puts the file in place;
+//   without, does nothing.
+// Returns: nothing.
+// Ends the program: with the record layer's report (status 2) when FILE
+//   cannot be written.
 void open_stats_file(const StatsRequest& request);
 
-// The writer of the statistics file; null without --stats.
+// stats_writer
+// Returns: the writer of the statistics file; null without --stats.
+// Ends the program: never.
 velko::RecordWriter* stats_writer();
 
 // The rows, as text records.
 inline constexpr std::string_view kStatsHeader =
     "kind,species,when,name,value,error,line,wavelength,reason,round,distance";
+
+// csv_row
+// Returns: the fields joined by commas, a field holding a comma, a double
+//   quote or a line end quoted with its quotes doubled.
+// Ends the program: never.
 std::string csv_row(const std::vector<std::string>& fields);
+
+// stats_number
+// Returns: a number of the file, written with %.6g.
+// Ends the program: never.
 std::string stats_number(double value);
 
 enum class When { Before, After };
 
-// run rows: star, reference (when named), mode, clip_k, version.
+// run_rows
+// Returns: the run rows: star, reference (when named), mode, clip_k, version.
+// Ends the program: never.
 std::vector<std::string> run_rows(const IronsiftState& state, std::optional<double> clip_k);
 
-// stats rows of both species, then the balance row.
+// plot_statistics_rows
+// Returns: the stats rows of both species (with the rw_slope rows for a
+//   width plot), then the balance row.
+// Ends the program: never.
 std::vector<std::string> plot_statistics_rows(const PlotStatistics& statistics, When when,
                                               bool width_plot);
 
-// One rejected row; round and distance only for clipping.
+// rejected_row
+// Returns: one rejected row; round and distance only for clipping.
+// Ends the program: never.
 std::string rejected_row(std::string_view species, std::int32_t line_number, double wavelength,
                          std::string_view reason, const ClipRejection* clip = nullptr);
 

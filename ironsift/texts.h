@@ -230,15 +230,21 @@ inline constexpr std::string_view kWidthsRestNotRead =
 
 // ---- standard error: what the plot modes tell beside the console -----------
 
-// "<start><device><end>" or, for a window device without DISPLAY,
-// "<start><device><no display><end>", then the program stops with status 1.
-inline constexpr std::string_view kDeviceNotOpenedStart =
-    "ironsift: cannot open the graphics device \"";
-inline constexpr std::string_view kDeviceNoDisplay = "\" (DISPLAY is not set)";
-inline constexpr std::string_view kDeviceNotOpenedQuoteEnd = "\"";
-inline constexpr std::string_view kDeviceNotOpenedEnd =
-    ". Set DISPLAY to an X display for the plot window, or PGPLOT_DEV=file.png/png to draw "
-    "the plot into a picture file. Nothing was written.";
+// The graphics device did not open (said by say, then the program stops
+// with status 1): a window without DISPLAY; a window whose display the check
+// reached but whose X server refused the window or is gone since; any other
+// device.
+inline constexpr std::string_view kDeviceNoDisplay =
+    "cannot open the graphics device \"{device}\" (DISPLAY is not set). Set DISPLAY to an X "
+    "display for the plot window, or PGPLOT_DEV=file.png/png to draw the plot into a picture "
+    "file. Nothing was written.";
+inline constexpr std::string_view kDisplayGone =
+    "cannot open the graphics device \"{device}\": the X display \"{display}\" refused the "
+    "connection, or its X server is gone. Run ironsift where that display can be reached, or set "
+    "PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was written.";
+inline constexpr std::string_view kDeviceNotOpened =
+    "cannot open the graphics device \"{device}\". PGPLOT_DEV=file.png/png draws the plot into "
+    "a picture file. Nothing was written.";
 // When a window with a cursor opens.
 inline constexpr std::string_view kButtonsHelp =
     "In the plot: the left button rejects the lines under the cursor (within 2.0 mA in mode w, "
@@ -247,62 +253,88 @@ inline constexpr std::string_view kButtonsHelp =
     "frame returns to the console; the middle button outside the frame quits without saving; the "
     "right button or any other key names the lines under the cursor on standard error.";
 // One line per line whose use flag a click changed:
-// "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200"; the
-// wavelength comes from the line table of params.dat.
+// "rejected: line 12, Fe I, 4531.620 A, W = 80.0 mA, A = 7.200"; {change}
+// is kLineRejected or kLineRestored, and the wavelength comes from the line
+// table of params.dat.
+inline constexpr std::string_view kFlagChangeLine =
+    "{change}: line {line}, {species}, {wavelength}, W = {width} mA, A = {abundance}";
+// A line that clipping rejected: the same, with the round and its distance
+// from the mean in sigma.
+inline constexpr std::string_view kClipRejectedLine =
+    "{change}: line {line}, {species}, {wavelength}, W = {width} mA, A = {abundance}, "
+    "round {round}, distance {distance}";
 inline constexpr std::string_view kLineRejected = "rejected";
 inline constexpr std::string_view kLineRestored = "restored";
+inline constexpr std::string_view kWavelengthInTable = "{wavelength} A";
 inline constexpr std::string_view kWavelengthNotInTable = "wavelength not in params.dat";
-// One line per line that a naming key picked: "named: line ..., in use".
-inline constexpr std::string_view kLineNamed = "named";
+// One line per line that a naming key picked: "named: line ..., in use";
+// {use} is kLineInUse or kLineIsRejected.
+inline constexpr std::string_view kLineNameLine =
+    "named: line {line}, {species}, {wavelength}, EP = {excitation} eV, W = {width} mA, "
+    "A = {abundance}, {use}";
 inline constexpr std::string_view kLineInUse = "in use";
 inline constexpr std::string_view kLineIsRejected = "rejected";
 
 // ---- the plots' statistics, devices and clipping ---------------------------
 
-// After "ironsift: cannot open the graphics device \"<device>" when the device
-// is not a window without DISPLAY.
-inline constexpr std::string_view kDeviceNotOpenedOtherEnd =
-    ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
-// "<start><device><middle><the library's device types><end>".
-inline constexpr std::string_view kDeviceUnknownStart = "ironsift: the graphics device \"";
-inline constexpr std::string_view kDeviceUnknownMiddle =
-    "\" is not one the graphics library knows; the devices that work: ";
-inline constexpr std::string_view kDeviceUnknownEnd =
-    " (a picture file: PGPLOT_DEV=file.png/png). Nothing was written.";
-// "<kDeviceNotOpenedStart><device><middle><DISPLAY><end>".
-inline constexpr std::string_view kDisplayNotOpenedMiddle = "\": the X display \"";
-inline constexpr std::string_view kDisplayNotOpenedEnd =
-    "\" could not be opened (no X server reachable there). Run ironsift where that display "
-    "can be reached, or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. "
-    "Nothing was written.";
-// "<kDeviceNotOpenedStart><device><kDisplayNotOpenedMiddle><DISPLAY><end>"
-// when a window does not open on a display that the check could reach.
-inline constexpr std::string_view kDisplayGoneEnd =
-    "\" refused the connection, or its X server is gone. Run ironsift where that display can "
-    "be reached, or set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing "
-    "was written.";
-// "<start><file><middle><reason><end>".
-inline constexpr std::string_view kPictureNotWritableStart =
-    "ironsift: cannot write the picture file \"";
-inline constexpr std::string_view kPictureNotWritableMiddle = "\" (";
-inline constexpr std::string_view kPictureNotWritableEnd = "). Nothing was written.";
-// At the end of the run, followed by the picture file's name.
-inline constexpr std::string_view kPlotWrittenTo = "plot written to ";
-inline constexpr std::string_view kPlotNotWrittenTo = "the plot could not be written to ";
+// The statistics lines on standard error, one per species ({mean} and
+// {sigma} with three decimals, {slope} as kSlopeValue or kNone, {t} as
+// kSlopeT or kSlopeTNone), the width plot's with its reduced-width slope
+// ({reduced_width}: kReducedWidthSlope or kNone); then the ionisation
+// balance.
+inline constexpr std::string_view kStatisticsNoLine =
+    "{species}: n 0, mean none, sigma none, slope none";
+inline constexpr std::string_view kStatisticsLine =
+    "{species}: n {n}, mean {mean}, sigma {sigma}, slope {slope}, {t}";
+inline constexpr std::string_view kStatisticsLineReducedWidth =
+    "{species}: n {n}, mean {mean}, sigma {sigma}, slope {slope}, {t}, reduced-width slope "
+    "{reduced_width}";
+inline constexpr std::string_view kReducedWidthSlope = "{slope} +- {error}, {t}";
+// A slope with its error ({error}: kNone when it has none) and the unit of x;
+// {plus_minus} is kLinePlusMinus on standard error.
+inline constexpr std::string_view kSlopeValue = "{slope}{plus_minus}{error} per {unit}";
+inline constexpr std::string_view kLinePlusMinus = " +- ";
+inline constexpr std::string_view kSlopeT = "t {t}";
+inline constexpr std::string_view kSlopeTNone = "t none";
+inline constexpr std::string_view kBalanceLine = "Fe II - Fe I: {difference} +- {error}";
+inline constexpr std::string_view kBalanceNone = "Fe II - Fe I: none";
+inline constexpr std::string_view kNone = "none";
 
-// The window's title: "<program> <star> <mode>".
-inline constexpr std::string_view kWindowTitleProgram = "ironsift";
+// The device refused before anything is drawn (said by say, status 1): a
+// device the library does not offer ({types}: those it does), a window
+// whose X display cannot be opened, a picture file that cannot be written
+// ({reason}: why).
+inline constexpr std::string_view kDeviceUnknown =
+    "the graphics device \"{device}\" is not one the graphics library knows; the devices that "
+    "work: {types} (a picture file: PGPLOT_DEV=file.png/png). Nothing was written.";
+inline constexpr std::string_view kDisplayNotOpened =
+    "cannot open the graphics device \"{device}\": the X display \"{display}\" could not be "
+    "opened (no X server reachable there). Run ironsift where that display can be reached, or "
+    "set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was written.";
+inline constexpr std::string_view kPictureNotWritable =
+    "cannot write the picture file \"{file}\" ({reason}). Nothing was written.";
+// At the end of the run, where the picture went.
+inline constexpr std::string_view kPlotWrittenTo = "plot written to {file}";
+inline constexpr std::string_view kPlotNotWrittenTo = "the plot could not be written to {file}";
+
+// The window's title.
+inline constexpr std::string_view kWindowTitle = "ironsift {star} {mode}";
 
 // Texts in the plot: the statistics rows under the x label (the pooled row
 // names all lines in use) and the legend beside the frame. "\gs" is sigma,
 // "\(2233)" plus-minus.
 inline constexpr std::string_view kPooledRowName = "all";
-inline constexpr std::string_view kPlotSigma = "\\gs ";
+// The cells of a row: count, mean, sigma (three decimals each).
+inline constexpr std::string_view kPlotCountCell = "n {n}";
+inline constexpr std::string_view kPlotMeanCell = "mean {mean}";
+inline constexpr std::string_view kPlotSigmaCell = "\\gs {sigma}";
+// The slope cell: {slope} from slope_text with kPlotPlusMinus.
+inline constexpr std::string_view kPlotSlopeCell = "slope {slope}";
 inline constexpr std::string_view kPlotPlusMinus = " \\(2233) ";
 // The plot's cells for a slope's significance ("t 2.40") and, on the row of
 // all lines, the ionisation balance ("Fe II - Fe I 0.150 \(2233) 0.031").
-inline constexpr std::string_view kPlotSlopeT = "t ";
-inline constexpr std::string_view kPlotBalance = "Fe II - Fe I ";
+inline constexpr std::string_view kPlotSlopeTCell = "t {t}";
+inline constexpr std::string_view kPlotBalanceCell = "Fe II - Fe I {difference} \\(2233) {error}";
 inline constexpr std::string_view kPlotNone = "none";
 inline constexpr std::string_view kLegendFe1 = "Fe I";
 inline constexpr std::string_view kLegendFe2 = "Fe II";
@@ -312,6 +344,15 @@ inline constexpr std::string_view kLegendTrendFe1 = "Fe I trend";
 inline constexpr std::string_view kLegendTrendFe2 = "Fe II trend";
 inline constexpr std::string_view kLegendMean = "mean";
 inline constexpr std::string_view kLegendBand = "mean \\(2233) 2\\gs";
+
+// What clipping tells of a species it leaves alone ({lines}: kOneLine or
+// kLines), as it stands or as a warning.
+inline constexpr std::string_view kNotClipped = "{species}: {count} {lines} in use, not clipped";
+inline constexpr std::string_view kTooFewLeft =
+    "{species}: clipping round {round} left {count} {lines} in use, fewer than {fewest}: not "
+    "clipped further";
+inline constexpr std::string_view kOneLine = "line";
+inline constexpr std::string_view kLines = "lines";
 
 // --clip K: the option, and the usage errors (status 2).
 inline constexpr std::string_view kClipOption = "--clip";
@@ -327,20 +368,31 @@ inline constexpr std::string_view kClipTwice =
 inline constexpr std::string_view kClipModeI =
     "--clip works in modes w and c only. See ironsift --help.";
 
+// The lines an earlier screening's list left out, marked rejected at the
+// start (as it stands, without the program's name): {count} lines, {file}
+// the list, {lines} their numbers joined by kCarriedLineComma.
+inline constexpr std::string_view kCarriedOneLine =
+    "{count} line not in {file} starts rejected: {lines}";
+inline constexpr std::string_view kCarriedLines =
+    "{count} lines not in {file} start rejected: {lines}";
+inline constexpr std::string_view kCarriedLineComma = ", ";
+
 // --all-lines: start from every line of the ".abd", and the usage errors
 // (status 2).
 inline constexpr std::string_view kAllLinesOption = "--all-lines";
+// Said (led by "ironsift: ") as usage errors, status velko::kExitUsageError.
 inline constexpr std::string_view kAllLinesTwice =
-    "ironsift: --all-lines is given more than once. See ironsift --help.";
+    "--all-lines is given more than once. See ironsift --help.";
 inline constexpr std::string_view kAllLinesModeI =
-    "ironsift: --all-lines works in modes w and c only. See ironsift --help.";
+    "--all-lines works in modes w and c only. See ironsift --help.";
 
 // --stats FILE: the option, and the usage errors (status 2).
 inline constexpr std::string_view kStatsOption = "--stats";
+// Said (led by "ironsift: ") as usage errors, status velko::kExitUsageError.
 inline constexpr std::string_view kStatsMissing =
-    "ironsift: --stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
+    "--stats needs a file name after it (e.g. --stats HD123_w.csv). See ironsift "
     "--help.";
 inline constexpr std::string_view kStatsTwice =
-    "ironsift: --stats is given more than once. See ironsift --help.";
+    "--stats is given more than once. See ironsift --help.";
 
 }  // namespace ironsift::texts

@@ -7,7 +7,6 @@
 #include "directory_keys.h"
 #include "gf_slices.h"
 #include "line_set.h"
-#include "number_text.h"
 #include "padded_text.h"
 #include "record_reader.h"
 #include "text_fill.h"
@@ -24,8 +23,8 @@ struct RangeLook {
 
 RangeLook look_at_range(const RunParameters& parameters) {
   RangeLook look;
-  const std::string w1 = fixed_decimals(parameters.w1, 3);
-  const std::string w2 = fixed_decimals(parameters.w2, 3);
+  const std::string w1 = velko::decimal_text(parameters.w1, 3);
+  const std::string w2 = velko::decimal_text(parameters.w2, 3);
   if (parameters.w1 > parameters.w2) {
     look.reason =
         RangeReason{velko::fill_text(texts::kRangeReversed, {{"w1", w1}, {"w2", w2}}), false};
@@ -87,11 +86,11 @@ std::string reason_line(const RunParameters& parameters, const RangeLook& look) 
   if (look.reason) return std::string(texts::kNoCandidateLead) + look.reason->text;
   return std::string(texts::kNoCandidateLead) +
          velko::fill_text(texts::kNoLineOfSpecies,
-                          {{"w1", fixed_decimals(parameters.w1, 3)},
-                           {"w2", fixed_decimals(parameters.w2, 3)},
+                          {{"w1", velko::decimal_text(parameters.w1, 3)},
+                           {"w2", velko::decimal_text(parameters.w2, 3)},
                            {"slices", look.slices},
                            {"dir", look.directory},
-                           {"code", fixed_decimals(parameters.species_code, 2)}});
+                           {"code", velko::decimal_text(parameters.species_code, 2)}});
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "gf_slices.h"
 #include "line_set.h"
 #include "model_set.h"
-#include "number_text.h"
 #include "outcome.h"
 #include "padded_text.h"
 #include "process_env.h"
@@ -183,11 +182,11 @@ bool warn_unlikely_values(const RunParameters& parameters) {
     const std::size_t point = given.find('.');
     const int places =
         point == std::string::npos ? 1 : std::max(1, static_cast<int>(given.size() - point - 1));
-    tell(velko::fill_text(
-        texts::kAbundanceScale,
-        {{"solar", fixed_decimals(kSolarIronAbundance, 1)},
-         {"given", given},
-         {"meant", fixed_decimals(parameters.abund + kSolarIronAbundance, std::min(places, 6))}}));
+    tell(velko::fill_text(texts::kAbundanceScale,
+                          {{"solar", velko::decimal_text(kSolarIronAbundance, 1)},
+                           {"given", given},
+                           {"meant", velko::decimal_text(parameters.abund + kSolarIronAbundance,
+                                                         std::min(places, 6))}}));
     told = true;
   }
   if (parameters.xi > kHighestMicroturbulence) {
@@ -207,7 +206,7 @@ bool warn_unlikely_code(const RunParameters& parameters) {
   // The code as typed: the decoded value may carry more places than shown.
   const std::string typed(velko::trimmed(velko::argument_text(3)));
   tell(velko::fill_text(texts::kLikelyCode,
-                        {{"code", typed}, {"likely", fixed_decimals(likely, 2)}}));
+                        {{"code", typed}, {"likely", velko::decimal_text(likely, 2)}}));
   return true;
 }
 
@@ -292,8 +291,8 @@ bool warn_missing_slices(const RunParameters& parameters) {
   const std::string slices = velko::fill_text(
       missing.size() == 1 ? texts::kOneSlice : texts::kSeveralSlices, {{"names", names}});
   tell(velko::fill_text(texts::kSlicesMissing, {{"slices", slices},
-                                                {"w1", fixed_decimals(parameters.w1, 3)},
-                                                {"w2", fixed_decimals(parameters.w2, 3)},
+                                                {"w1", velko::decimal_text(parameters.w1, 3)},
+                                                {"w2", velko::decimal_text(parameters.w2, 3)},
                                                 {"dir", folder}}));
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "fe_lines.h"
 #include "fe_tables.h"
+#include "messages.h"
 #include "picture_device.h"
 #include "record_reader.h"
 #include "recording_plot_device.h"
@@ -40,6 +41,8 @@ TEST(PlotModes, HowAPlotCallEndsTheProgram) {
        1,
        "^ironsift: cannot open the graphics device \"/xw\"[^\n]*Nothing was written\\.\n$"},
   };
+  // The program's name leads the message, as main sets it.
+  velko::set_program_name("ironsift");
   for (const Case& c : cases) {
     ironsift::IronsiftState state;
     ironsift_test::add_fe1(state.fe, 149.0f, 7.5f);
@@ -70,17 +73,14 @@ TEST(PlotModes, DeviceFailureSaysWhatToDo) {
   const std::string other =
       ". PGPLOT_DEV=file.png/png draws the plot into a picture file. Nothing was written.";
   const std::vector<Case> cases = {
-      {"/xw", false,
-       "ironsift: cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
-      {"/XWIN", false,
-       "ironsift: cannot open the graphics device \"/XWIN\" (DISPLAY is not set)" + advice},
+      {"/xw", false, "cannot open the graphics device \"/xw\" (DISPLAY is not set)" + advice},
+      {"/XWIN", false, "cannot open the graphics device \"/XWIN\" (DISPLAY is not set)" + advice},
       // The check reached the display; the window's own connection failed.
       {"/xw", true,
-       "ironsift: cannot open the graphics device \"/xw\": the X display \":7\" refused the "
+       "cannot open the graphics device \"/xw\": the X display \":7\" refused the "
        "connection, or its X server is gone. Run ironsift where that display can be reached, or "
        "set PGPLOT_DEV=file.png/png to draw the plot into a picture file. Nothing was written."},
-      {"out/x.png/png", false,
-       "ironsift: cannot open the graphics device \"out/x.png/png\"" + other},
+      {"out/x.png/png", false, "cannot open the graphics device \"out/x.png/png\"" + other},
   };
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display != nullptr ? display : "";
@@ -109,6 +109,12 @@ TEST(PlotModes, AChangedLineIsNamedWithItsWavelengthFromTheLineTable) {
   line.use_flag = 2;
   EXPECT_EQ(ironsift::flag_change_line(line, ironsift::kFe2, state),
             "restored: line 501, Fe II, wavelength not in params.dat, W = 80.0 mA, A = 7.200");
+  // A line that clipping rejected also says the round and its distance.
+  line.use_flag = -2;
+  const ironsift::ClipRejection clip{&ironsift::kFe2, 501, 2, 3.456};
+  EXPECT_EQ(ironsift::flag_change_line(line, ironsift::kFe2, state, &clip),
+            "rejected: line 501, Fe II, wavelength not in params.dat, W = 80.0 mA, A = 7.200, "
+            "round 2, distance 3.46");
 }
 
 TEST(PlotModes, ANamedLineSaysWhereItLiesAndWhetherItIsInUse) {

@@ -159,8 +159,8 @@ TEST(SigmaClip, Messages) {
   EXPECT_EQ(ironsift::not_clipped_line(ironsift::kFe1, 1), "Fe I: 1 line in use, not clipped");
   EXPECT_EQ(ironsift::too_few_left_text(ironsift::kFe1, 2, 3),
             "Fe I: clipping round 2 left 3 lines in use, fewer than 5: not clipped further");
-  EXPECT_EQ(ironsift::clip_rejection_suffix({&ironsift::kFe1, 7, 2, 3.456}),
-            ", round 2, distance 3.46");
+  EXPECT_EQ(ironsift::too_few_left_text(ironsift::kFe2, 1, 1),
+            "Fe II: clipping round 1 left 1 line in use, fewer than 5: not clipped further");
 }
 
 }  // namespace
