@@ -49,19 +49,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual X server on a free display number, which it reports itself; it
-# must not reset when its last client leaves, or the next run finds it gone.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 300); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -s $work/display ]] || skip "no X server can be started: $(tr '\n' ' ' <"$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+start_virtual_display "$work"
 
 # The line table: line 12 of the star, then 329 filler lines (the other lines
 # of the star need no entry in it; the click report says so).
