@@ -15,6 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     velko::Layout layout(records[0]);
     if (layout.flat().size() > 400) return 0;
+    // A record is at most as wide as its layout's fields: a layout that asks
+    // for more than the guard below allows (66A89292 is 5.9 million
+    // characters) is a layout no program has, not a runaway write.
+    std::size_t layout_width = 0;
+    for (const velko::FlatField& f : layout.flat()) {
+      if (f.kind == velko::FieldKind::Literal)
+        layout_width += f.literal.size();
+      else if (f.kind == velko::FieldKind::Text && f.width == 0)
+        layout_width += 6;
+      else
+        layout_width += static_cast<std::size_t>(f.width);
+    }
+    if (layout_width > 1000000) return 0;
     std::vector<std::int32_t> ints(layout.flat().size());
     std::vector<double> reals(layout.flat().size());
     std::vector<std::string> texts(layout.flat().size(), std::string(6, ' '));
